@@ -42,6 +42,20 @@ void FrameProgress::clear_stop_request() {
     if (OperatorProgress* p = program_.progress()) p->clear_stop_request();
 }
 
+void FrameProgress::reset_download_wait() {
+    if (ProgressWindows* p = program_.progress()) p->reset_download_wait();
+}
+
+bool FrameProgress::download_window_shown() const {
+    const ProgressWindows* p = program_.progress();
+    return p && p->download_window_shown();
+}
+
+bool FrameProgress::download_cancelled() const {
+    const ProgressWindows* p = program_.progress();
+    return p && p->download_cancelled();
+}
+
 void FrameQuestions::ask_yes_no(const std::string& text, const std::string& title,
                                 std::function<void(bool yes)> then) {
     program_.ask_yes_no(text, title, std::move(then));

@@ -16,6 +16,7 @@
 #include "remote/main/main_pages.h"
 #include "remote/playlists/list_view_adoption.h"
 #include "remote/settings/chooser_requests.h"
+#include "remote/settings/download_progress.h"
 #include "remote/settings/list_views.h"
 #include "remote/settings/operator_progress.h"
 #include "remote/settings/operator_questions.h"
@@ -26,8 +27,8 @@ namespace vorna {
 
 class RemoteProgram;
 
-// The progress window progresso.
-class FrameProgress final : public OperatorProgress {
+// The progress window progresso and the download window progressodownload.
+class FrameProgress final : public OperatorProgress, public DownloadProgress {
 public:
     explicit FrameProgress(RemoteProgram& program) : program_(program) {}
     void show_progress(const std::string& title, const std::string& text, bool with_bar) override;
@@ -37,6 +38,9 @@ public:
     bool progress_shown() const override;
     bool stop_requested() const override;
     void clear_stop_request() override;
+    void reset_download_wait() override;
+    bool download_window_shown() const override;
+    bool download_cancelled() const override;
 
 private:
     RemoteProgram& program_;

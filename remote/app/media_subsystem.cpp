@@ -1,8 +1,6 @@
 // The online lookups bound to the running program.
 #include "remote/app/media_subsystem.h"
 
-#include <random>
-
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
@@ -30,11 +28,53 @@
 #include "remote/records/window_messages.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/message_window.h"
-#include "remote/settings/text_variables.h"
 #include "remote/songs/song_record_edits.h"
 #include "remote/studiolink/studio_file_offers.h"
 
 namespace vorna {
+
+// The playlist editor's working element and insert position, and the program's file choosers with the
+// choosers' folders 32 (the text file) and 33 (the speech window's output file), as the speech window
+// uses them.
+class ProgramMedia::SpeechEditorSide final : public SpeechTarget, public SpeechFileChoice {
+public:
+    explicit SpeechEditorSide(RemoteProgram& program) : program_(program), state_(program.state()) {}
+
+    playout_element working_element() const override { return state_.lists.element_template[3]; }
+    bool replacing() const override { return state_.lists.replace_mode != 0; }
+    int target_position() const override { return state_.lists.insert_position; }
+    void put_element(const playout_element& e, bool replace) override {
+        ElementListEdits* lists = program_.ports().find<ElementListEdits>();
+        if (!lists) return;
+        if (replace)
+            lists->oggetto_sostituisci(state_.lists.current_list, state_.lists.insert_position, e);
+        else
+            lists->oggetto_inserisci(state_.lists.current_list, state_.lists.insert_position, e);
+    }
+
+    void choose_file(const std::string& filter, const std::string& folder,
+                     std::function<void(const std::string& path)> then) override {
+        ChooserDialogs* dialogs = program_.chooser_dialogs();
+        if (!dialogs) return;
+        ChooserRequest r;
+        r.kind = filter.starts_with("Audio") ? ChooserKind::save_file : ChooserKind::open_file;
+        r.filters = split_dialog_filter(filter);
+        r.start_folder = folder;
+        dialogs->open(r, [then = std::move(then)](const ChooserAnswer& a) {
+            then(a.chosen && !a.paths.empty() ? a.paths.front() : std::string());
+        });
+    }
+    std::string last_folder(bool output) const override {
+        return read_field(state_.config.settings->last_folder[output ? 33 : 32]);
+    }
+    void set_last_folder(bool output, const std::string& folder) override {
+        write_field(state_.config.settings->last_folder[output ? 33 : 32], folder);
+    }
+
+private:
+    RemoteProgram& program_;
+    RemoteState& state_;
+};
 
 ProgramMedia::ProgramMedia() = default;
 
@@ -184,43 +224,15 @@ void ProgramMedia::attach_speech(RemoteProgram& program) {
     a.gemini = online.speech_gemini_address;
     a.google_cloud = online.speech_google_cloud_address;
     RemoteState& state = program.state();
-    SpeechServices s;
-    s.log = [](std::string_view t) { write_debug_log(t); };
-    s.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    s.text = [&program](std::int32_t id) { return program.texts()(id); };
-    s.expand_placeholders = [&state](std::string_view text, int place, double reference) {
-        std::string t(text);
-        const TextVariableContext context{
-            state.config.weather_table.all(), state.config.folder_texts.all(), {}};
-        return expand_placeholders(t, place, reference, context);
-    };
-    ThreadTableWork& work = *work_;
-    s.start_worker = [&work](const std::string& name, std::function<void()> task) {
-        return work.start_worker(name, std::move(task));
-    };
-    s.on_ui_thread = [&work](std::function<void()> task) { work.on_ui_thread(std::move(task)); };
-    s.speech_done = [](std::int32_t tag, std::int32_t result) {
-        post_message(WM_APP_SPEECH_DONE, tag, result);
-    };
-    s.language_name = [&state](std::uint8_t i) -> std::string {
-        const LanguageList& l = state.config.language_list;
-        return i == 0 || i == l.current ? std::string() : l.name(i);
-    };
-    s.now = [] { return app_clock().now(); };
-    OutsidePrograms& outside = program.outside_programs();
-    s.ffmpeg = [&outside] { return outside.find("ffmpeg"); };
-    s.run = [&outside](const std::string& exe, const std::vector<std::string>& arguments) {
-        return outside.run_and_wait(exe, arguments, "");
-    };
-    s.random = [engine = std::make_shared<std::mt19937>(std::random_device{}())] {
-        return static_cast<std::uint32_t>((*engine)());
-    };
-    // The text-file chooser's folder (entry 32 of the settings' last folders).
-    s.speech_text_folder = [&state] { return read_field(state.config.settings->last_folder[32]); };
+    speech_texts_ = std::make_unique<SettingsPlaceholders>(state.config);
+    SpeechPorts ports{messages_, *work_, state.config.texts, app_clock()};
+    ports.placeholders = speech_texts_.get();
+    ports.languages = &state.config.language_list;
+    ports.programs = &program.outside_programs();
+    ports.random = &speech_random_;
+    ports.settings = &*state.config.settings;
     speech_ = std::make_unique<SpeechJob>(*state.config.studio_settings, program.app_folder(), a,
-                                          online.repertoire_address, std::move(s));
+                                          online.repertoire_address, ports);
     program.ports().provide<SpeechGenerator>(*speech_);
     program.ports().provide<SpeechFiles>(*speech_);
     program.ports().provide<SpeechWindows>(*this);
@@ -233,45 +245,12 @@ void ProgramMedia::build_formspeech_window() {
     if (!speech_window_) {
         MainWindow* main = program.main_window();
         RemoteState& state = program.state();
-        SpeechWindowHooks h;
-        h.add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
-        h.choose_file = [&program](const std::string& filter, const std::string& folder,
-                                   std::function<void(const std::string&)> then) {
-            ChooserDialogs* dialogs = program.chooser_dialogs();
-            if (!dialogs) return;
-            ChooserRequest r;
-            r.kind = filter.starts_with("Audio") ? ChooserKind::save_file : ChooserKind::open_file;
-            r.filters = split_dialog_filter(filter);
-            r.start_folder = folder;
-            dialogs->open(r, [then = std::move(then)](const ChooserAnswer& a) {
-                then(a.chosen && !a.paths.empty() ? a.paths.front() : std::string());
-            });
-        };
-        // The choosers' folders: 32 the text file, 33 the speech window's output file.
-        h.last_folder = [&state](bool output) {
-            return read_field(state.config.settings->last_folder[output ? 33 : 32]);
-        };
-        h.set_last_folder = [&state](bool output, const std::string& folder) {
-            write_field(state.config.settings->last_folder[output ? 33 : 32], folder);
-        };
-        h.show_message = [](const std::string& title, const std::string& text, int kind) {
-            show_message(title, text, kind);
-        };
-        h.prelisten = [this](const playout_element& e) { prelisten_->apri_preascolto(e, 0); };
-        h.working_element = [&state] { return state.lists.element_template[3]; };
-        h.replacing = [&state] { return state.lists.replace_mode != 0; };
-        h.target_position = [&state] { return state.lists.insert_position; };
-        h.put_element = [&program, &state](const playout_element& e, bool replace) {
-            ElementListEdits* lists = program.ports().find<ElementListEdits>();
-            if (!lists) return;
-            if (replace)
-                lists->oggetto_sostituisci(state.lists.current_list, state.lists.insert_position, e);
-            else
-                lists->oggetto_inserisci(state.lists.current_list, state.lists.insert_position, e);
-        };
-        h.default_overlay_volume = [&state] { return state.config.studio_settings->default_volume; };
+        speech_side_ = std::make_unique<SpeechEditorSide>(program);
+        SpeechWindowPorts ports{*speech_side_, *speech_side_, messages_, *state.config.studio_settings,
+                                &program.command_bars()};
+        ports.prelisten = [this](const playout_element& e) { prelisten_->apri_preascolto(e, 0); };
         speech_window_ = std::make_unique<SpeechWindow>(program.texts(), *speech_,
-                                                        main ? main->form() : nullptr, std::move(h));
+                                                        main ? main->form() : nullptr, std::move(ports));
     }
     speech_window_->build_formspeech_window();
 }

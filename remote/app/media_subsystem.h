@@ -22,11 +22,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/random_source.h"
 #include "remote/main/subsystems.h"
-#include "remote/media/background_work.h"
 #include "remote/media/ai_answer_window.h"
+#include "remote/media/background_work.h"
 #include "remote/media/speech_windows.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/placeholder_texts.h"
 
 namespace vorna {
 
@@ -99,7 +101,11 @@ private:
     std::unique_ptr<CatalogueClient> client_;
     std::unique_ptr<OnlineLookups> lookups_;
     std::unique_ptr<BrowserHostLibrary> browser_host_;
+    std::unique_ptr<SettingsPlaceholders> speech_texts_;  // the speech's text variables
+    SeededRandom speech_random_;                          // a voice of a genre
     std::unique_ptr<SpeechJob> speech_;
+    class SpeechEditorSide;
+    std::unique_ptr<SpeechEditorSide> speech_side_;  // the speech window's editor and choosers
     std::unique_ptr<SpeechWindow> speech_window_;
     std::unique_ptr<AiAssistant> ai_;
     std::unique_ptr<AiWindow> ai_window_;

@@ -8,9 +8,10 @@
 // windows. The render is driven from the event loop by the panel; a render still running when the
 // program ends is stopped and its file finished before the audio kit goes. Requires the audio engine's
 // media, streams and render core (ElementMedia, StreamOpening, RenderAudio), the studio's downloads
-// (StudioFileRequests, StudioSideSlots), the song announcements (SongAnnouncements), the speech job
-// (SpeechGenerator), the playlists' lists and editor (PodcastLists) and the question dialogs
-// (OperatorQuestions), found once in wire.
+// (StudioFileRequests, StudioSideSlots) and their window (DownloadProgress), the song announcements
+// (SongAnnouncements), the speech job (SpeechGenerator), the playlists' lists and editor
+// (PodcastLists), the text variables (PlaceholderTexts) and the question dialogs (OperatorQuestions),
+// found once in wire.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract).
 #pragma once
@@ -23,6 +24,7 @@
 #include "platform/hub/delayed_steps.h"
 #include "remote/main/subsystems.h"
 #include "remote/podcast/podcast_window.h"
+#include "remote/settings/message_window.h"
 
 namespace vorna {
 
@@ -51,7 +53,8 @@ public:
 private:
     RemoteProgram* program_ = nullptr;
     SeededRandom random_;
-    EventLoopSteps turns_;  // the render's turns
+    EventLoopSteps turns_;  // the render's turns and the download wait's checks
+    ShownMessages messages_;
     std::unique_ptr<PodcastRenderList> render_;
     std::unique_ptr<PodcastRenderer> renderer_;
     std::unique_ptr<PodcastPanel> panel_;

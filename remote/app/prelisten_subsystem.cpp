@@ -87,6 +87,7 @@ ProgramPrelisten::~ProgramPrelisten() {
         ports.withdraw<OperatorQuestions>(frame_->questions);
         ports.withdraw<ChooserRequests>(frame_->choosers);
         ports.withdraw<OperatorProgress>(frame_->progress);
+        ports.withdraw<DownloadProgress>(frame_->progress);
         ports.withdraw<DesktopOpen>(frame_->desktop);
         ports.withdraw<DatePicking>(*dates_);
     }
@@ -116,6 +117,7 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     ports.provide<OperatorQuestions>(frame_->questions);
     ports.provide<ChooserRequests>(frame_->choosers);
     ports.provide<OperatorProgress>(frame_->progress);
+    ports.provide<DownloadProgress>(frame_->progress);
     ports.provide<DesktopOpen>(frame_->desktop);
     ports.provide<DatePicking>(*dates_);
 }

@@ -14,12 +14,22 @@
 #include <span>
 #include <utility>
 
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/core/messages.h"
+#include "platform/core/random_source.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/media/background_work.h"
 #include "remote/records/element_ops.h"
+#include "remote/records/window_messages.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/language.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/outside_programs.h"
+#include "remote/settings/placeholder_texts.h"
 #include "remote/settings/settings_files.h"
 
 namespace vorna {
@@ -255,22 +265,22 @@ void finish_speech_element(playout_element& e, bool written, float volume) {
     e.item_flags &= ~0x4000u;
 }
 
-bool run_speech_request(const SpeechRequest& r, const SpeechServiceAddresses& a, const SpeechServices& s,
-                        const std::string& failure_title) {
+bool run_speech_request(const SpeechRequest& r, const SpeechServiceAddresses& a, OperatorMessages& messages,
+                        OutsidePrograms* programs, const std::string& failure_title) {
     const std::string label = speech_service_label(r);
     const SpeechStyle st = speech_style_preset(r.style);
     switch (r.service) {
         case SpeechService::elevenlabs:
-            s.log("speech model=" + st.model + " speed=" + st.speed + " stability=" + st.stability +
-                  " similarity=" + st.similarity + " id=" + std::to_string(r.tag) +
-                  " lang=" + std::to_string(r.language_index) + " langiso=" + r.locale);
+            write_debug_log("speech model=" + st.model + " speed=" + st.speed + " stability=" + st.stability +
+                            " similarity=" + st.similarity + " id=" + std::to_string(r.tag) +
+                            " lang=" + std::to_string(r.language_index) + " langiso=" + r.locale);
             break;
         case SpeechService::inworld:
-            s.log("speech model=Inworld.ai speed=" + st.speed + " id=" + std::to_string(r.tag));
+            write_debug_log("speech model=Inworld.ai speed=" + st.speed + " id=" + std::to_string(r.tag));
             break;
         default:
-            s.log("speech model=" + label + " istruzioni=" + st.instructions +
-                  " id=" + std::to_string(r.tag));
+            write_debug_log("speech model=" + label + " istruzioni=" + st.instructions +
+                            " id=" + std::to_string(r.tag));
     }
     const HttpRequest request = speech_http_request(r, a);
     HttpOptions o;
@@ -279,17 +289,17 @@ bool run_speech_request(const SpeechRequest& r, const SpeechServiceAddresses& a,
     o.max_body_bytes = a.max_answer_bytes;
     const HttpResult res = http_send(request, o);
     if (res.status == 0) {
-        s.show_message(failure_title, label + "\r\n" + std::to_string(res.status) + " " + res.error_text,
-                       kMessageError);
-        s.log("Error on HttpJson " + address_without_key(request.url) + " " + res.error_text);
+        messages.show_message(
+            failure_title, label + "\r\n" + std::to_string(res.status) + " " + res.error_text, kMessageError);
+        write_debug_log("Error on HttpJson " + address_without_key(request.url) + " " + res.error_text);
         return false;
     }
     if (res.status != 200) {
         const std::string body = res.body.substr(0, 2000);
-        s.show_message(failure_title, label + "\r\n" + std::to_string(res.status) + ": " + body,
-                       kMessageError);
-        s.log("Error on HttpJson " + address_without_key(request.url) + " " + std::to_string(res.status) +
-              ": " + body);
+        messages.show_message(failure_title, label + "\r\n" + std::to_string(res.status) + ": " + body,
+                              kMessageError);
+        write_debug_log("Error on HttpJson " + address_without_key(request.url) + " " +
+                        std::to_string(res.status) + ": " + body);
         return false;
     }
     std::string audio;
@@ -303,15 +313,15 @@ bool run_speech_request(const SpeechRequest& r, const SpeechServiceAddresses& a,
         case SpeechService::gemini: {
             const json j = json::parse(res.body, nullptr, false);
             if (j.is_discarded() || !j.is_object()) {
-                s.log("Error on HttpJson " + label + ": the answer is not JSON");
+                write_debug_log("Error on HttpJson " + label + ": the answer is not JSON");
                 return false;
             }
             if (j.contains("error")) {
                 const json& m = j["error"].is_object() ? j["error"].value("message", json()) : j["error"];
-                s.show_message(failure_title,
-                               label + "\r\n" + (m.is_string() ? m.get<std::string>() : m.dump()),
-                               kMessageError);
-                s.log("Error on HttpJson " + label + ": the service answered an error");
+                messages.show_message(failure_title,
+                                      label + "\r\n" + (m.is_string() ? m.get<std::string>() : m.dump()),
+                                      kMessageError);
+                write_debug_log("Error on HttpJson " + label + ": the service answered an error");
                 return false;
             }
             const json* data = nullptr;
@@ -329,14 +339,18 @@ bool run_speech_request(const SpeechRequest& r, const SpeechServiceAddresses& a,
     if (r.service == SpeechService::gemini) {
         // 16-bit little-endian mono PCM at 24,000 Hz, made into an mp3 of 128 kbit/s.
         if (audio.size() > 16 && write_whole_file(r.pcm_path, audio)) {
-            const std::string ffmpeg = s.ffmpeg ? s.ffmpeg() : std::string();
+            const std::string ffmpeg = programs ? programs->find("ffmpeg") : std::string();
             if (ffmpeg.empty()) {
-                s.log("Error on HttpJson ffmpeg is missing: the speech stays raw audio in " + r.pcm_path);
+                write_debug_log("Error on HttpJson ffmpeg is missing: the speech stays raw audio in " +
+                                r.pcm_path);
             } else {
-                const int code = s.run(ffmpeg, {"-nostdin", "-y", "-f", "s16le", "-ar", "24000", "-ac", "1",
-                                                "-i", r.pcm_path, "-b:a", "128k", r.target});
+                const int code =
+                    programs->run_and_wait(ffmpeg,
+                                           {"-nostdin", "-y", "-f", "s16le", "-ar", "24000", "-ac", "1", "-i",
+                                            r.pcm_path, "-b:a", "128k", r.target},
+                                           "");
                 written = code == 0 && std::filesystem::exists(r.target);
-                if (!written) s.log("Error on HttpJson ffmpeg ended with " + std::to_string(code));
+                if (!written) write_debug_log("Error on HttpJson ffmpeg ended with " + std::to_string(code));
             }
             std::error_code ec;
             std::filesystem::remove(r.pcm_path, ec);
@@ -344,18 +358,17 @@ bool run_speech_request(const SpeechRequest& r, const SpeechServiceAddresses& a,
     } else if (!audio.empty()) {
         written = write_whole_file(r.target, audio);
     }
-    if (!written) s.log("Error on resp.SaveBodyBinary " + r.target + " no audio was written");
+    if (!written) write_debug_log("Error on resp.SaveBodyBinary " + r.target + " no audio was written");
     return written;
 }
 
 SpeechJob::SpeechJob(const studio_settings_block& studio, std::string app_folder,
-                     SpeechServiceAddresses addresses, std::string repertoire_address,
-                     SpeechServices services)
+                     SpeechServiceAddresses addresses, std::string repertoire_address, SpeechPorts ports)
     : studio_(studio),
       app_(std::move(app_folder)),
       addresses_(std::move(addresses)),
       repertoire_(std::move(repertoire_address)),
-      s_(std::move(services)),
+      ports_(ports),
       voices_(kVoiceRecords) {}
 
 SpeechJob::~SpeechJob() { alive_.reset(); }
@@ -364,7 +377,7 @@ void SpeechJob::load_voice_table(const std::string& path) {
     std::vector<voice_record> scratch(kVoiceRecords);
     const auto bytes = std::as_writable_bytes(std::span(scratch));
     if (!read_array_file(path, {reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()}, {}, 8.81f)) {
-        s_.log("Speech voices not loaded from " + path);
+        write_debug_log("Speech voices not loaded from " + path);
         return;
     }
     voices_.swap(scratch);
@@ -387,8 +400,9 @@ std::int32_t SpeechJob::pick_random_voice(std::string_view genre) const {
         if (match) candidates.push_back(i);
     }
     if (candidates.empty()) return 0;
-    const std::uint32_t n = s_.random ? s_.random() : 0;
-    return candidates[n % candidates.size()];
+    const std::int64_t n =
+        ports_.random ? ports_.random->below(static_cast<std::int64_t>(candidates.size())) : 0;
+    return candidates[static_cast<std::size_t>(n)];
 }
 
 void SpeechJob::allow_text_file(const std::string& path) {
@@ -401,7 +415,8 @@ bool SpeechJob::text_file_allowed(const std::string& path) const {
     const std::string c = canonical_path(path);
     if (c.empty()) return false;
     if (std::find(chosen_files_.begin(), chosen_files_.end(), c) != chosen_files_.end()) return true;
-    const std::string folder_text = s_.speech_text_folder ? s_.speech_text_folder() : std::string();
+    const std::string folder_text =
+        ports_.settings ? read_field(ports_.settings->last_folder[32]) : std::string();
     if (trim_blanks(folder_text).empty()) return false;
     std::string folder = canonical_path(std::string(trim_blanks(folder_text)));
     if (folder.empty() || folder == "/") return false;
@@ -414,8 +429,8 @@ bool SpeechJob::speech_key_present(std::int32_t v) const {
 }
 
 bool SpeechJob::refuse(std::string log_line, int text, std::string detail) {
-    s_.log(log_line);
-    refusal_ = s_.text ? cut_and_trim(s_.text(text)) : std::string();
+    write_debug_log(log_line);
+    refusal_ = cut_and_trim(ports_.texts.text(text));
     if (!detail.empty()) refusal_ += (refusal_.empty() ? "" : " ") + detail;
     return false;
 }
@@ -459,7 +474,7 @@ bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
     if (trim_blanks(text).empty()) return refuse("Speech text is empty", kTextNothingToSay);
     text = replace_all(strip_brackets(text), " !", "!");
 
-    const double now = s_.now ? s_.now() : 0.0;
+    const double now = ports_.clock.now();
     std::string target;
     if (const std::string title = read_field(e.title); !title.empty()) {
         target = title + ".mp3";
@@ -479,7 +494,8 @@ bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
         return refuse("Speech target " + target + " could not be replaced", kTextUnableToWrite, target);
     try {
         if (e.speech_style < 1504 || e.speech_style > 1533) e.speech_style = 1504;
-        const std::string expanded = s_.expand_placeholders ? s_.expand_placeholders(text, place, now) : text;
+        const std::string expanded =
+            ports_.placeholders ? ports_.placeholders->expand_placeholders_at(text, place, now) : text;
 
         SpeechRequest r;
         r.service = speech_service_of(e.voice_index);
@@ -491,7 +507,10 @@ bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
         r.style = e.speech_style;
         r.voice_index = e.voice_index;
         r.language_index = e.sub_type;
-        const std::string language = s_.language_name ? s_.language_name(e.sub_type) : std::string();
+        const LanguageList* languages = ports_.languages;
+        const std::string language = !languages || e.sub_type == 0 || e.sub_type == languages->current
+                                         ? std::string()
+                                         : languages->name(e.sub_type);
         r.locale = language.empty() ? user_locale_name() : speech_locale_of_language(language);
         r.target = target;
         r.pcm_path = app_ + "Temp/" + path_base_name(target) + ".pcm";
@@ -504,49 +523,50 @@ bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
         }
         e.request_tick = r.tag;
 
-        s_.log("Text to speech position=" + std::to_string(place) +
-               " voice=" + std::to_string(e.voice_index) + " - " + r.voice_language_code + " - " +
-               r.voice_name + " - Text=" + expanded +
-               " - Style=" + (s_.text ? s_.text(e.speech_style) : std::string()) + " - File=" + target);
+        write_debug_log("Text to speech position=" + std::to_string(place) +
+                        " voice=" + std::to_string(e.voice_index) + " - " + r.voice_language_code + " - " +
+                        r.voice_name + " - Text=" + expanded +
+                        " - Style=" + ports_.texts.text(e.speech_style) + " - File=" + target);
 
-        const std::string title = s_.text ? s_.text(441) : std::string();
-        auto finished = [services = s_, alive = std::weak_ptr<int>(alive_), tag = r.tag,
+        const std::string title = ports_.texts.text(441);
+        auto finished = [alive = std::weak_ptr<int>(alive_), tag = r.tag,
                          done = std::move(done)](bool written) {
             if (alive.expired()) return;
             if (tag > 0) {
-                if (services.speech_done) services.speech_done(tag, written ? -1 : 0);
+                post_message(WM_APP_SPEECH_DONE, tag, written ? -1 : 0);
             } else if (done) {
                 done(written);
             }
         };
         ++*running_;
-        const bool started = s_.start_worker(
-            "HttpJson", [r, a = addresses_, services = s_, title, finished, running = running_]() mutable {
+        BackgroundWork& work = ports_.work;
+        const bool started = work.start_worker(
+            "HttpJson", [r, a = addresses_, &messages = ports_.messages, programs = ports_.programs, &work,
+                         title, finished, running = running_]() mutable {
                 const auto start = std::chrono::steady_clock::now();
                 bool written = false;
                 try {
-                    written = run_speech_request(r, a, services, title);
+                    written = run_speech_request(r, a, messages, programs, title);
                 } catch (const std::exception& ex) {
-                    services.log(std::string("Error on HttpJson ") + ex.what());
+                    write_debug_log(std::string("Error on HttpJson ") + ex.what());
                 }
                 if (written)
-                    services.log("Speech file " + r.target + " created in " +
-                                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                    std::chrono::steady_clock::now() - start)
-                                                    .count()) +
-                                 " ms");
+                    write_debug_log("Speech file " + r.target + " created in " +
+                                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       std::chrono::steady_clock::now() - start)
+                                                       .count()) +
+                                    " ms");
                 --*running;
-                services.on_ui_thread([finished, written] { finished(written); });
+                work.on_ui_thread([finished, written] { finished(written); });
             });
         if (!started) {
             --*running_;
-            s_.log("Error on generate_speech no worker could be started");
+            write_debug_log("Error on generate_speech no worker could be started");
             return false;
         }
     } catch (const std::exception& ex) {
-        if (s_.show_message)
-            s_.show_message(s_.text ? s_.text(437) : std::string(),
-                            (s_.text ? s_.text(327) : std::string()) + "\r\n" + ex.what(), kMessageError);
+        ports_.messages.show_message(ports_.texts.text(437), ports_.texts.text(327) + "\r\n" + ex.what(),
+                                     kMessageError);
         return false;
     }
     return true;

@@ -16,7 +16,8 @@
 // is cut from every logged address.
 //
 // Threading contract: SpeechJob's members run on the user-interface thread; the worker only reads
-// its own copy of the request and reaches the program through SpeechServices::on_ui_thread.
+// its own copy of the request, the message window and ffmpeg, and reaches the program through
+// BackgroundWork::on_ui_thread.
 #pragma once
 
 #include <atomic>
@@ -28,12 +29,21 @@
 #include <vector>
 
 #include "platform/http/http_client.h"
+#include "platform/text/language_texts.h"
 #include "remote/media/speech_files.h"
 #include "remote/media/speech_generator.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 
 namespace vorna {
+
+class BackgroundWork;
+class Clock;
+class OperatorMessages;
+class OutsidePrograms;
+class PlaceholderTexts;
+class RandomSource;
+struct LanguageList;
 
 #pragma pack(push, 1)
 // One voice of the voice table (1-based; record 0 unused).
@@ -101,22 +111,24 @@ std::string address_without_key(std::string_view address);
 // The label of the service in messages: the style's model for ElevenLabs.
 std::string speech_service_label(const SpeechRequest& r);
 
-// What the program gives the job.
-struct SpeechServices {
-    std::function<void(std::string_view)> log;  // the main log
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    std::function<std::string(std::int32_t id)> text;  // language texts
-    std::function<std::string(std::string_view text, int place, double reference)> expand_placeholders;
-    std::function<bool(const std::string& name, std::function<void()> work)> start_worker;
-    std::function<void(std::function<void()> task)> on_ui_thread;
-    std::function<void(std::int32_t tag, std::int32_t result)> speech_done;  // WM_APP_SPEECH_DONE
-    std::function<std::string(std::uint8_t language_index)> language_name;   // "" for the user's own
-    std::function<double()> now;                                             // OLE date
-    std::function<std::string()> ffmpeg;                                     // ffmpeg's path, "" when missing
-    std::function<int(const std::string& program, const std::vector<std::string>& arguments)> run;
-    std::function<std::uint32_t()> random;  // uniform
-    // The speech-text folder the operator chose last (the text-file chooser's); "" when none.
-    std::function<std::string()> speech_text_folder;
+// What the job works through. The optional ones are left out by the spot program.
+struct SpeechPorts {
+    OperatorMessages& messages;  // the failures of a request (called on the workers too)
+    BackgroundWork& work;        // the request's worker, and its outcome on the user-interface thread
+    const LanguageTexts& texts;
+    const Clock& clock;  // the date in a target's name
+    // The text's %placeholders% for the element's place; may be null: the text is spoken as written.
+    PlaceholderTexts* placeholders = nullptr;
+    // The program's languages: an element's language other than the program's own gives the locale
+    // of ElevenLabs' multilingual model; may be null: every element speaks the user's locale.
+    const LanguageList* languages = nullptr;
+    // ffmpeg, which makes Gemini's raw audio an mp3; may be null: that audio stays raw.
+    OutsidePrograms* programs = nullptr;
+    // The voice of a genre drawn; may be null: the first voice of the genre.
+    RandomSource* random = nullptr;
+    // The speech-text folder the operator chose last (the text-file chooser's, last folder 32),
+    // whose files are spoken; may be null: only the files chosen in the speech window are.
+    const settings_record* settings = nullptr;
 };
 
 // Whether a text names a text file to be spoken ("C:\...", "\\server\..." or an absolute path).
@@ -127,15 +139,17 @@ void finish_speech_element(playout_element& e, bool written, float default_overl
 
 // Runs one request (on a worker): sends it, decodes the answer and writes the target. True when the
 // file was written. Failures are logged and shown (titled with failure_title).
+// ffmpeg is taken from programs (null: Gemini's audio stays raw).
 bool run_speech_request(const SpeechRequest& r, const SpeechServiceAddresses& addresses,
-                        const SpeechServices& services, const std::string& failure_title);
+                        OperatorMessages& messages, OutsidePrograms* programs,
+                        const std::string& failure_title);
 
 class SpeechJob final : public SpeechFiles, public SpeechGenerator {
 public:
     using Done = std::function<void(bool written)>;
 
     SpeechJob(const studio_settings_block& studio, std::string app_folder, SpeechServiceAddresses addresses,
-              std::string repertoire_address, SpeechServices services);
+              std::string repertoire_address, SpeechPorts ports);
     ~SpeechJob() override;
 
     // Reads the voice table; a file that cannot be read whole leaves the table as it was.
@@ -173,7 +187,7 @@ private:
     std::string app_;
     SpeechServiceAddresses addresses_;
     std::string repertoire_;
-    SpeechServices s_;
+    SpeechPorts ports_;
     std::vector<voice_record> voices_;
     std::vector<std::string> chosen_files_;  // canonical paths
     std::int32_t next_tag_ = 0;

@@ -18,7 +18,9 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/command_button_bars.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/operator_messages.h"
 
 namespace vorna {
 namespace {
@@ -68,8 +70,8 @@ playout_element speech_element(const SpeechChoices& c, int button, const playout
 }
 
 SpeechWindow::SpeechWindow(const LanguageTexts& texts, SpeechJob& job, QWidget* owner,
-                           SpeechWindowHooks hooks)
-    : texts_(texts), job_(job), owner_(owner), hooks_(std::move(hooks)) {}
+                           SpeechWindowPorts ports)
+    : texts_(texts), job_(job), owner_(owner), ports_(std::move(ports)) {}
 
 SpeechWindow::~SpeechWindow() {
     if (form_) delete form_.data();
@@ -152,7 +154,7 @@ void SpeechWindow::build() {
         auto* b = new CommandButton(number, bar);
         set_picture(b->icon(), picture, 32);
         b->set_caption_text(to_qstring(cut_and_trim(texts_.text(caption))));
-        if (hooks_.add_button) hooks_.add_button(b);
+        if (ports_.bars) ports_.bars->add_command_button(b);
         place_command_button(b, left, 4, 0);
         buttons_[number] = b;
         left += 74;
@@ -165,18 +167,16 @@ void SpeechWindow::build() {
             [this](int) { guarded("cbvoicename_Click", [this] { voice_changed(); }); });
     connect(choose, &QPushButton::clicked, this, [this] {
         guarded("cmdvoicefile_Click", [this] {
-            if (!hooks_.choose_file) return;
-            hooks_.choose_file("Speech Text|*.txt",
-                               hooks_.last_folder ? hooks_.last_folder(false) : std::string(),
-                               [w = QPointer<SpeechWindow>(this)](const std::string& path) {
-                                   if (w && !path.empty()) w->show_text_file(path);
-                               });
+            ports_.files.choose_file("Speech Text|*.txt", ports_.files.last_folder(false),
+                                     [w = QPointer<SpeechWindow>(this)](const std::string& path) {
+                                         if (w && !path.empty()) w->show_text_file(path);
+                                     });
         });
     });
 }
 
 void SpeechWindow::show_text_file(const std::string& path) {
-    if (hooks_.set_last_folder) hooks_.set_last_folder(false, path_folder(path));
+    ports_.files.set_last_folder(false, path_folder(path));
     job_.allow_text_file(path);  // the operator chose it
     file_label_->setText(to_qstring(path));
     preview_->setText(to_qstring(read_text_file(path)));
@@ -250,10 +250,8 @@ void SpeechWindow::load_element(const playout_element& e) {
 void SpeechWindow::build_formspeech_window() {
     if (!form_) build();
     fill_lists();
-    if (hooks_.working_element) {
-        const playout_element w = hooks_.working_element();
-        if (w.kind == element_kind::speech) load_element(w);
-    }
+    const playout_element w = ports_.target.working_element();
+    if (w.kind == element_kind::speech) load_element(w);
     if (owner_) {
         const QRect o = owner_->geometry();
         form_->move(o.x() + (o.width() - form_->width()) / 2, form_->y());
@@ -272,16 +270,16 @@ void SpeechWindow::speech_window_buttons(int number) {
     c.text =
         tabs_->currentIndex() == 0 ? from_qstring(text_->toPlainText()) : from_qstring(file_label_->text());
     if (trim_blanks(c.text).empty()) return;
-    const bool replacing = hooks_.replacing && hooks_.replacing();
+    const bool replacing = ports_.target.replacing();
     playout_element working{};
-    if (number == 182 && replacing && hooks_.working_element) working = hooks_.working_element();
+    if (number == 182 && replacing) working = ports_.target.working_element();
     playout_element e = speech_element(c, number, replacing ? &working : nullptr, !replacing);
     // A phrase is spoken as typed, even one that reads like a path: only a file the operator chose on
     // the file page has its text read (and sent to the service).
     typed_ = tabs_->currentIndex() == 0;
-    const float volume = hooks_.default_overlay_volume ? hooks_.default_overlay_volume() : 1.0f;
+    const float volume = ports_.studio.default_volume;
     auto message = [this](const std::string& text, int kind) {
-        if (hooks_.show_message) hooks_.show_message(cut_and_trim(texts_.text(437)), text, kind);
+        ports_.messages.show_message(cut_and_trim(texts_.text(437)), text, kind);
     };
     // A speech the job refused to start: what went wrong and, where the job knows it, why.
     auto refused = [this, message](const std::string& before) {
@@ -290,11 +288,11 @@ void SpeechWindow::speech_window_buttons(int number) {
         message(text, kMessageError);
     };
     if (number == 180) {
-        hooks_.choose_file(
-            "Audio|*.mp3", hooks_.last_folder ? hooks_.last_folder(true) : std::string(),
+        ports_.files.choose_file(
+            "Audio|*.mp3", ports_.files.last_folder(true),
             [w = QPointer<SpeechWindow>(this), e, volume, message, refused](const std::string& path) mutable {
                 if (!w || path.empty()) return;
-                if (w->hooks_.set_last_folder) w->hooks_.set_last_folder(true, path_folder(path));
+                w->ports_.files.set_last_folder(true, path_folder(path));
                 std::string base = path;
                 if (path_extension(base).size() == 4) base.resize(base.size() - 4);
                 write_field(e.title, base);
@@ -319,13 +317,12 @@ void SpeechWindow::speech_window_buttons(int number) {
             if (!w) return;
             w->busy_ = false;
             finish_speech_element(w->pending_, written, volume);
-            if (w->pending_.kind == element_kind::media_file && w->hooks_.prelisten)
-                w->hooks_.prelisten(w->pending_);
+            if (w->pending_.kind == element_kind::media_file && w->ports_.prelisten)
+                w->ports_.prelisten(w->pending_);
         });
         if (!busy_) refused("");
     } else if (number == 182) {
-        if (hooks_.target_position && hooks_.target_position() > 0 && hooks_.put_element)
-            hooks_.put_element(e, replacing);
+        if (ports_.target.target_position() > 0) ports_.target.put_element(e, replacing);
         form_->hide();
     }
 }

@@ -4,7 +4,7 @@
 // Built once, hidden on close, its lists filled again every time it is shown.
 //
 // Threading: user-interface thread only. The file choosers are non-blocking: their answer comes back
-// through the hooks' continuations.
+// through the SpeechFileChoice port's continuations.
 #pragma once
 
 #include <QObject>
@@ -16,7 +16,9 @@
 #include <string>
 
 #include "platform/text/language_texts.h"
+#include "remote/media/speech_file_choice.h"
 #include "remote/media/speech_job.h"
+#include "remote/media/speech_target.h"
 
 class QComboBox;
 class QLabel;
@@ -28,23 +30,20 @@ class QWidget;
 namespace vorna {
 
 class CommandButton;
+class CommandButtonBars;
+class OperatorMessages;
 
-struct SpeechWindowHooks {
-    std::function<void(CommandButton* button)> add_button;
-    // A file chooser (filter, starting folder); then gets the chosen path ("" when cancelled).
-    std::function<void(const std::string& filter, const std::string& folder,
-                       std::function<void(const std::string& path)> then)>
-        choose_file;
-    std::function<std::string(bool output)> last_folder;  // speech-text or speech-output folder
-    std::function<void(bool output, const std::string& folder)> set_last_folder;
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    std::function<void(const playout_element& e)> prelisten;
-    // The editor's working element, whether it replaces one, and the target position (0 = none).
-    std::function<playout_element()> working_element;
-    std::function<bool()> replacing;
-    std::function<int()> target_position;
-    std::function<void(const playout_element& e, bool replace)> put_element;  // then the main refresh
-    std::function<float()> default_overlay_volume;
+// What the speech window works through.
+struct SpeechWindowPorts {
+    SpeechTarget& target;                 // the editor's element, and where Insert puts one
+    SpeechFileChoice& files;              // the text file and speech file choosers
+    OperatorMessages& messages;           // what a save or a refused speech tells the operator
+    const studio_settings_block& studio;  // the default overlay volume of a spoken element
+    // The command bars that take its buttons (may be null: the buttons act only through the window's
+    // owner, speech_window_buttons).
+    CommandButtonBars* bars = nullptr;
+    // Pre-listen: the owner opens the spoken element in its pre-listen window (empty: nothing opens).
+    std::function<void(const playout_element& spoken)> prelisten;
 };
 
 // The element of the window's choices for a command button (before the speech is made): kind 11, the
@@ -60,7 +59,7 @@ playout_element speech_element(const SpeechChoices& c, int button, const playout
 
 class SpeechWindow : public QObject {
 public:
-    SpeechWindow(const LanguageTexts& texts, SpeechJob& job, QWidget* owner, SpeechWindowHooks hooks);
+    SpeechWindow(const LanguageTexts& texts, SpeechJob& job, QWidget* owner, SpeechWindowPorts ports);
     ~SpeechWindow() override;
 
     // build_formspeech_window: builds on first use, fills the lists, loads the working element, shows.
@@ -95,7 +94,7 @@ private:
     const LanguageTexts& texts_;
     SpeechJob& job_;
     QPointer<QWidget> owner_;
-    SpeechWindowHooks hooks_;
+    SpeechWindowPorts ports_;
     QPointer<QWidget> form_;
     QTabWidget* tabs_ = nullptr;
     QPlainTextEdit* text_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
@@ -74,7 +75,7 @@ void PodcastBreaks::elabora_evento_sequenza(const playout_element& event, int pl
         const sequence_record& b = c_.tables().breaks.sequence_table[static_cast<std::size_t>(s)];
         if (std::int32_t* used = c_.tables().breaks.sequence_working.entry(s, "sequence-used table"))
             *used = b.time_of_day;
-        c_.services().sequence_used();
+        post_message(kWmAppSequenceUsed, 0, 0);
     } catch (...) {
         write_debug_log("Error on elabora_evento_sequenza " + error_text());
     }
@@ -130,18 +131,18 @@ std::int32_t PodcastBreaks::analisi_sequenza(std::int32_t index, int mode) {
                         break;
                     }
                     case element_kind::media_file: {
-                        if (!c_.services().sound_header1(e, 13, false)) {
+                        if (!c_.open_media(e, 13, false)) {
                             failed = true;
                             break;
                         }
                         if (!has_tail_files(e)) break;
                         if (const std::string tail = tail_file(e, kReplacingTail); !tail.empty()) {
                             take_tail(e, tail);
-                            c_.services().sound_header1(e, 1, false);
+                            c_.open_media(e, 1, false);
                         } else if (const std::string after = tail_file(e, kFollowingTail); !after.empty()) {
                             playout_element copy = e;
                             take_tail(copy, after);
-                            if (c_.services().sound_header1(copy, 1, false))
+                            if (c_.open_media(copy, 1, false))
                                 total += copy.cue_points.end - copy.cue_points.start;
                         }
                         break;
@@ -233,16 +234,16 @@ int PodcastBreaks::find_place(const sequence_record& s) {
 
 void PodcastBreaks::insert_tail_of(int place, const playout_element& element) {
     playout_element probe = element;
-    if (!has_tail_files(probe) || !c_.services().sound_header1(probe, 0, false)) return;
+    if (!has_tail_files(probe) || !c_.open_media(probe, 0, false)) return;
     if (const std::string tail = tail_file(probe, kReplacingTail); !tail.empty()) {
         playout_element& e = c_.at(place);
         take_tail(e, tail);
-        c_.services().sound_header1(e, 1, false);
+        c_.open_media(e, 1, false);
         return;
     }
     if (const std::string after = tail_file(probe, kFollowingTail); !after.empty()) {
         take_tail(probe, after);
-        if (c_.services().sound_header1(probe, 1, true)) {
+        if (c_.open_media(probe, 1, true)) {
             probe.item_flags |= item_flag::tail_file;
             c_.insert(place + 1, probe);
         }
@@ -331,7 +332,7 @@ int PodcastBreaks::insert_sequence_items(std::int32_t index, int place, bool exp
         if (set >= 1) insert_liner(1);
         if (std::int32_t* used = c_.tables().breaks.sequence_working.entry(index, "sequence-used table"))
             *used = s.time_of_day;
-        c_.services().sequence_used();
+        post_message(kWmAppSequenceUsed, 0, 0);
         analysed_index_ = -1;
         if (prepare_) prepare_();
         return d;

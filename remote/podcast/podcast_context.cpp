@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "platform/core/log.h"
-#include "platform/core/messages.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
@@ -14,6 +13,8 @@
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/records/element_ops.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/placeholder_texts.h"
 #include "remote/songs/validity_rules.h"
 
 namespace vorna {
@@ -27,38 +28,19 @@ bool is_file(const std::string& path) {
 
 }  // namespace
 
-PodcastServices::PodcastServices() {
-    sound_header1 = [](playout_element&, std::uint32_t, bool) { return false; };
-    media_is_local = [](const playout_element& e) {
-        const std::string name = read_field(e.file_name);
-        if (e.kind == element_kind::minilist) {
-            const std::string file = list_file_name_part(name);
-            return !file.empty() && is_file(playlist_folder() + file);
-        }
-        return is_file(existing_local_path(read_field(e.second_text) + name)) ||
-               is_file(existing_local_path(name));
-    };
-    request_file = [](const std::string& name, int kind) {
-        write_debug_log("Podcast: no studio link to ask for " + name + " (" + std::to_string(kind) + ")");
-    };
-    transfers_busy = [] { return false; };
-    reset_download_window = [] {};
-    download_window_visible = [] { return false; };
-    download_cancelled = [] { return false; };
-    show_message = [](const std::string& title, const std::string& text, int kind) {
-        write_debug_log("Message (" + std::to_string(kind) + ") " + title + " - " + text);
-    };
-    expand_placeholders = [](std::string_view text, int, double) { return std::string(text); };
-    show_expanding = [](const std::string&) {};
-    pick_song_announcement = [](playout_element&) { return false; };
-    generate_speech = [](playout_element&, int) { return false; };
-    multi_voice_part = [](playout_element&, bool) { return false; };
-    sequence_used = [] { post_message(kWmAppSequenceUsed, 0, 0); };
+bool media_is_local(const playout_element& e) {
+    const std::string name = read_field(e.file_name);
+    if (e.kind == element_kind::minilist) {
+        const std::string file = list_file_name_part(name);
+        return !file.empty() && is_file(playlist_folder() + file);
+    }
+    return is_file(existing_local_path(read_field(e.second_text) + name)) ||
+           is_file(existing_local_path(name));
 }
 
-PodcastContext::PodcastContext(PodcastTables tables, PodcastParts parts, const Clock& clock,
-                               RandomSource& random, PodcastServices services)
-    : tables_(tables), parts_(parts), clock_(clock), random_(random), services_(std::move(services)) {}
+PodcastContext::PodcastContext(PodcastTables tables, PodcastParts parts, PodcastPorts ports,
+                               const Clock& clock, RandomSource& random)
+    : tables_(tables), parts_(parts), clock_(clock), random_(random), ports_(ports) {}
 
 std::int32_t PodcastContext::today() const { return static_cast<std::int32_t>(std::floor(clock_.now())); }
 
@@ -112,16 +94,20 @@ PodcastText PodcastContext::describe(const playout_element& element) {
     return {parts_.lists.element_description.line_text, parts_.lists.element_description.info_text};
 }
 
+bool PodcastContext::open_media(playout_element& element, std::uint32_t flags, bool no_search) {
+    return parts_.media.sound_header1(element, flags, no_search) != 0;
+}
+
 bool PodcastContext::valid_today(const validity_rule& rule) const {
     return check_calendario(rule, today(), tables_.archive.holiday_table.all()) == 1;
 }
 
 std::string PodcastContext::expanded(std::string_view text, int place, double reference) const {
-    return cut_and_trim(services_.expand_placeholders(text, place, reference));
+    return cut_and_trim(ports_.placeholders.expand_placeholders_at(text, place, reference));
 }
 
-void PodcastContext::message(const std::string& title, const std::string& text) {
-    services_.show_message(title, text, 0);
+void PodcastContext::message(const std::string& title, const std::string& text, int kind) {
+    ports_.messages.show_message(title, text, kind);
 }
 
 void PodcastContext::log_once(const std::string& line) {

@@ -1,7 +1,7 @@
 // What the podcast renderer's model works on and through: the slices of the program's state, the
-// element lists' operations, the commercial breaks and list files, the rotation's ports, the outside
-// services (media, the studio's downloads, messages, placeholders, announcements, speech, the
-// multi-voice file), a clock and a random source. PodcastContext joins them and gives the small list
+// element lists' operations, the commercial breaks and list files, the rotation's ports, the ports of
+// the other parts (media, the studio's downloads, messages, placeholders, announcements, speech,
+// streams), a clock and a random source. PodcastContext joins them and gives the small list
 // operations the render list and the breaks share.
 //
 // The render list is element list 0: slot 0 holds the element on air, places 1..512 the elements to
@@ -15,13 +15,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/random_source.h"
+#include "remote/media/media_tables.h"
 #include "remote/playlists/break_tables.h"
 #include "remote/playlists/breaks_import.h"
 #include "remote/playlists/list_tables.h"
@@ -32,11 +32,20 @@
 
 namespace vorna {
 
+class DelayedSteps;
+class DownloadProgress;
 class ElementMedia;
+class OperatorMessages;
+class PlaceholderTexts;
 class Playlists;
 class PlaylistFiles;
 class RandomDraw;
+class SongAnnouncements;
 class SongRotation;
+class SpeechGenerator;
+class StreamOpening;
+class StudioFileRequests;
+class StudioSideSlots;
 
 // The slices the renderer changes or reads.
 struct PodcastTables {
@@ -45,10 +54,11 @@ struct PodcastTables {
     const SettingsState& config;
     SongTables& archive;   // the songs (read; the refrain test takes the table as it is)
     RandomTables& random;  // a category's last play given back
+    const MediaTables& media;  // the stream URL table (a stream element's entry)
 
     template <class State>
     static PodcastTables of(State& state) {
-        return {state.lists, state.breaks, state.config, state.archive, state.random};
+        return {state.lists, state.breaks, state.config, state.archive, state.random, state.media};
     }
 };
 
@@ -59,64 +69,31 @@ struct PodcastParts {
     Playlists& lists;          // oggetto_inserisci, oggetto_cancella, descrivioggetto, the start times
     CommercialBreaks& breaks;  // the break at a time, its valid items, liners and event element
     PlaylistFiles& files;      // load_minilist, check_minilist
-    ElementMedia& media;       // the streams of the list's elements
+    ElementMedia& media;       // sound_header1 and the streams of the list's elements
     SongRotation* rotation = nullptr;
     RandomDraw* draw = nullptr;
 };
 
-// What the renderer asks of the rest of the program. Every member has a default that works without
-// that part (noted at each).
-struct PodcastServices {
-    PodcastServices();
-
-    // sound_header1: opens and measures the element's media (no_search: only its own folder); true
-    // when it opened. Default: nothing opens.
-    std::function<bool(playout_element& element, std::uint32_t flags, bool no_search)> sound_header1;
-    // Whether the file of a media file or minilist is on this computer. Default: the stored folder
-    // and name (a minilist: the playlist folder) name an existing file.
-    std::function<bool(const playout_element& element)> media_is_local;
-
-    // The studio's downloads: request_file (name, transfer kind), whether a transfer runs, the download
-    // progress window (made ready for a wait, shown, closed by the operator). Defaults: logged; no
-    // transfer; nothing; hidden; not closed.
-    std::function<void(const std::string& name, int kind)> request_file;
-    std::function<bool()> transfers_busy;
-    std::function<void()> reset_download_window;
-    std::function<bool()> download_window_visible;
-    std::function<bool()> download_cancelled;
-    // Runs a step after some milliseconds (the download wait's checks). Default: empty, a wait then
-    // ends at once.
-    std::function<void(int ms, std::function<void()> step)> after;
-
-    // The message window (kind 0 an error). Default: the debug log.
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The text with its %placeholders% expanded for a place of list 0 (-1: none) and a date-time.
-    // Default: unchanged.
-    std::function<std::string(std::string_view text, int place, double reference)> expand_placeholders;
-    // The podcast panel shows that the list is being expanded (language text 1215). Default: nothing.
-    std::function<void(const std::string& text)> show_expanding;
-
-    // pick_song_announcement (flag 0): turns a copy of a song into the song's announcement file; true
-    // when it did. Default: no announcement.
-    std::function<bool(playout_element& song_copy)> pick_song_announcement;
-    // Generates the speech audio of a speech element at a place; true when the element can play.
-    // Default: no speech.
-    std::function<bool(playout_element& element, int place)> generate_speech;
-    // The speech of the element on air made now (place 0): true when the request started; done then
-    // runs later, on the user-interface thread, with whether the audio file was written (the element
-    // names it). Empty: a speech element on air is not played.
-    std::function<bool(playout_element& element, std::function<void(bool written)> done)> speak_now;
-    // Opens the sound of a stream element (an internet stream, the studio's live audio) as a decoding
-    // stream; done runs later, on the user-interface thread, with the stream, or 0 when it could not
-    // be reached in the network's time-out (the reason was shown). Empty: no stream opens.
-    std::function<void(const playout_element& element, std::function<void(std::uint32_t stream)> done)>
-        open_stream;
-    // multi_voice_file: adds a voice element to the multi-voice file; the last part finishes the file
-    // and points the element at it. False when the part cannot be added. Default: false.
-    std::function<bool(playout_element& part, bool last)> multi_voice_part;
-    // WM_APP_SEQUENCE_USED to the main window. Default: posted through the program's message sink.
-    std::function<void()> sequence_used;
+// The other parts of the program the renderer works through.
+struct PodcastPorts {
+    StudioFileRequests& requests;      // request_file: what this computer lacks, asked of the studio
+    const StudioSideSlots& transfers;  // transfers_busy: whether a transfer of the studio runs
+    DownloadProgress& downloads;       // the download window: made ready for a wait, shown, closed
+    DelayedSteps& steps;               // the download wait's checks
+    OperatorMessages& messages;        // the message window
+    PlaceholderTexts& placeholders;    // a text's %placeholders% for a place of list 0
+    SongAnnouncements& announcements;  // pick_song_announcement (flag 0) of a copy of a song
+    // A speech element's audio: made ahead for a place of the list, and for the element on air
+    // (place 0) with done later, on the user-interface thread, saying whether the file was written.
+    SpeechGenerator& speech;
+    // A stream element's sound (an internet stream, the studio's live audio) as a decoding stream;
+    // 0 when it could not be reached in the network's time-out (the reason was shown).
+    StreamOpening& streams;
 };
+
+// Whether the file of a media file or minilist is on this computer: the stored folder and name (a
+// minilist: the playlist folder) name an existing file.
+bool media_is_local(const playout_element& element);
 
 // The element text descrivioggetto gives.
 struct PodcastText {
@@ -126,14 +103,14 @@ struct PodcastText {
 
 class PodcastContext {
 public:
-    PodcastContext(PodcastTables tables, PodcastParts parts, const Clock& clock, RandomSource& random,
-                   PodcastServices services = {});
+    PodcastContext(PodcastTables tables, PodcastParts parts, PodcastPorts ports, const Clock& clock,
+                   RandomSource& random);
     PodcastContext(const PodcastContext&) = delete;
     PodcastContext& operator=(const PodcastContext&) = delete;
 
     PodcastTables& tables() { return tables_; }
     PodcastParts& parts() { return parts_; }
-    PodcastServices& services() { return services_; }
+    PodcastPorts& ports() { return ports_; }
     RandomSource& random() { return random_; }
 
     double now() const { return clock_.now(); }
@@ -153,7 +130,7 @@ public:
     // calcola_oraprevista and display_playlist of list 0.
     void recompute_times();
     void display();
-    // The audio engine through the element lists' services: every stream of the element freed
+    // The audio engine's media (ElementMedia): every stream of the element freed
     // (liberarisorseoggetto) and its handles cleared; the element's own stream freed (an element in
     // play mode 6 plays without it); whether a stream is plugged into a mixer.
     void free_element(playout_element& element);
@@ -161,11 +138,14 @@ public:
     bool in_mixer(std::uint32_t handle);
     // descrivioggetto of a copy of the element.
     PodcastText describe(const playout_element& element);
+    // sound_header1 of the element's media (no_search: only its own folder); true when it opened.
+    bool open_media(playout_element& element, std::uint32_t flags, bool no_search = false);
     // check_calendario of today.
     bool valid_today(const validity_rule& rule) const;
     // The element's file name with its placeholders expanded.
     std::string expanded(std::string_view text, int place, double reference) const;
-    void message(const std::string& title, const std::string& text);
+    // The message window (kind 0 an error).
+    void message(const std::string& title, const std::string& text, int kind = 0);
 
     // Writes the line to the debug log the first time it is given (a fault of the same input met
     // again on every scan and every render is logged once).
@@ -176,7 +156,7 @@ private:
     PodcastParts parts_;
     const Clock& clock_;
     RandomSource& random_;
-    PodcastServices services_;
+    PodcastPorts ports_;
     std::vector<std::string> logged_;
 };
 

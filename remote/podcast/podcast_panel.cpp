@@ -95,12 +95,11 @@ void PodcastPanel::rundspplugin() {
             path.empty() ? nullptr : DspPlugin::load(path, info.freq, info.chans, error);
         if (!p) {
             write_debug_log("Error on rundspplugin " + name + " - " + error);
-            list_.services().show_message("Plugin DSP", text(420) + ": " + name, 0);
+            list_.context().message("Plugin DSP", text(420) + ": " + name);
             return;
         }
         write_debug_log("Loaded plugin - " + p->name() + " - " + name + " -");
-        if (!p->attach(kit, target))
-            list_.services().show_message("Plugin DSP", "BASS_WADSP_ChannelSetDSP failed", 0);
+        if (!p->attach(kit, target)) list_.context().message("Plugin DSP", "BASS_WADSP_ChannelSetDSP failed");
         plugin_ = std::move(p);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
@@ -149,7 +148,7 @@ void PodcastPanel::okcreapodcast_Click() {
         const std::string folder = cut_and_trim(read_field(s.podcast_folder));
         std::error_code ec;
         if (folder.empty() || !std::filesystem::is_directory(local_path(folder), ec)) {
-            list_.services().show_message(text(1211), folder + "\r\n" + text(1199), 0);
+            list_.context().message(text(1211), folder + "\r\n" + text(1199));
             return;
         }
         // 4., 5.

@@ -6,10 +6,13 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/hub/delayed_steps.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/stream_opening.h"
+#include "remote/media/speech_generator.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/element_properties_ops.h"
 #include "remote/playlists/playlist_files.h"
@@ -17,7 +20,11 @@
 #include "remote/records/song_record.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/song_rotation.h"
+#include "remote/settings/download_progress.h"
+#include "remote/songs/song_announcements.h"
 #include "remote/songs/song_rotation_tests.h"
+#include "remote/studiolink/studio_file_requests.h"
+#include "remote/studiolink/studio_side_slots.h"
 
 namespace vorna {
 
@@ -85,10 +92,9 @@ struct PodcastRenderList::Expansion {
     MinilistNesting nesting;
 };
 
-PodcastRenderList::PodcastRenderList(PodcastTables tables, PodcastParts parts, const Clock& clock,
-                                     RandomSource& random, PodcastServices services)
-    : context_(tables, parts, clock, random, std::move(services)),
-      breaks_(context_, [this] { preparaoggetto(); }) {}
+PodcastRenderList::PodcastRenderList(PodcastTables tables, PodcastParts parts, PodcastPorts ports,
+                                     const Clock& clock, RandomSource& random)
+    : context_(tables, parts, ports, clock, random), breaks_(context_, [this] { preparaoggetto(); }) {}
 
 PodcastRenderList::~PodcastRenderList() = default;
 
@@ -101,7 +107,6 @@ void PodcastRenderList::podcast_expand(ExpandDone done) {
     run_ = std::make_shared<Expansion>();
     run_->done = std::move(done);
     pending_token_ = 0;  // what an earlier render waited for is not this render's
-    guarded("podcast_expand", [&] { context_.services().show_expanding(context_.text(1215)); });
     run();
 }
 
@@ -294,7 +299,7 @@ void PodcastRenderList::random_file_drawn(std::int32_t result, const playout_ele
         return;
     }
     const bool file = drawn.kind == element_kind::minilist || drawn.kind == element_kind::media_file;
-    if (!file || context_.services().media_is_local(drawn)) {
+    if (!file || media_is_local(drawn)) {
         context_.remove(p);
         context_.recompute_times();
         return;
@@ -324,8 +329,7 @@ void PodcastRenderList::final_pass(Expansion& x) {
     const int p = x.place;
     playout_element& e = context_.at(p);
     write_debug_log(std::to_string(p) + " - " + context_.describe(e).line);
-    if ((e.kind != element_kind::song && e.kind != element_kind::media_file) ||
-        context_.services().sound_header1(e, 0, false)) {
+    if ((e.kind != element_kind::song && e.kind != element_kind::media_file) || context_.open_media(e, 0)) {
         ++x.place;
         return;
     }
@@ -343,7 +347,7 @@ void PodcastRenderList::final_pass(Expansion& x) {
             return;
         }
         playout_element& again = context_.at(w.place);
-        if (!context_.services().sound_header1(again, 0, false)) {
+        if (!context_.open_media(again, 0)) {
             cannot_open(again);
             finish(-1);
             return;
@@ -353,45 +357,42 @@ void PodcastRenderList::final_pass(Expansion& x) {
 }
 
 bool PodcastRenderList::available(playout_element& element) {
-    if (element.kind == element_kind::minilist) return context_.services().media_is_local(element);
-    return context_.services().sound_header1(element, 0, false);
+    if (element.kind == element_kind::minilist) return media_is_local(element);
+    return context_.open_media(element, 0);
 }
 
 void PodcastRenderList::cannot_open(const playout_element& element) {
     const std::string name = read_field(element.file_name);
     write_debug_log("Podcast: " + name + " cannot be opened");
-    context_.services().show_message("Podcast", context_.tables().config.texts.text(420) + ":\r\n" + name, 0);
+    context_.message("Podcast", context_.tables().config.texts.text(420) + ":\r\n" + name);
 }
 
 void PodcastRenderList::wait_for_downloads(Downloads files, std::function<void(bool cancelled)> then) {
-    PodcastServices& s = context_.services();
-    s.reset_download_window();
-    for (const auto& [name, kind] : files) s.request_file(name, kind);
+    PodcastPorts& s = context_.ports();
+    s.downloads.reset_download_wait();
+    for (const auto& [name, kind] : files) s.requests.request_file(name, kind);
     check_downloads(context_.monotonic_ms(), std::move(then));
 }
 
 void PodcastRenderList::check_downloads(std::int64_t started, std::function<void(bool cancelled)> then) {
-    PodcastServices& s = context_.services();
-    const bool cancelled = s.download_cancelled();
+    PodcastPorts& s = context_.ports();
+    const bool cancelled = s.downloads.download_cancelled();
     const std::int64_t waited = context_.monotonic_ms() - started;
     // The operator's closing of the download window ends the wait at once; so does a wait that has
     // lasted long enough while the window is not shown.
-    if (cancelled || !s.transfers_busy() ||
-        (waited > wait_without_window_ms && !s.download_window_visible())) {
+    if (cancelled || !s.transfers.transfers_busy() ||
+        (waited > wait_without_window_ms && !s.downloads.download_window_shown())) {
         if (cancelled) write_debug_log("Podcast: download cancelled");
         then(cancelled);
         return;
     }
-    if (!s.after) {
-        write_debug_log("Podcast: no timer to wait for the studio's files");
-        then(false);
-        return;
-    }
     std::weak_ptr<Expansion> alive = run_;
-    s.after(wait_check_ms, [this, alive, started, then = std::move(then)]() mutable {
+    s.steps.after(wait_check_ms, [this, alive, started, then = std::move(then)]() mutable {
         if (alive.expired()) return;
-        guarded("podcast_expand", [&] { check_downloads(started, std::move(then)); });
-        resume();
+        guarded("podcast_expand wait", [&] {
+            guarded("podcast_expand", [&] { check_downloads(started, std::move(then)); });
+            resume();
+        });
     });
 }
 
@@ -528,7 +529,7 @@ bool PodcastRenderList::prepare_next() {
                     playout_element scratch = e;
                     write_field(scratch.file_name,
                                 context_.expanded(read_field(e.file_name), p, context_.now()));
-                    if (context_.services().sound_header1(scratch, 19, false)) {
+                    if (context_.open_media(scratch, 19)) {
                         apply_default_overlay_volume(
                             scratch, context_.tables().config.studio_settings->default_volume);
                         if (scratch.element_properties.play_mode == play_mode::mode_6)
@@ -557,7 +558,7 @@ bool PodcastRenderList::prepare_next() {
                     p == 1 || !has_placeholder(read_field(e.second_text) + read_field(e.file_name));
                 if (prepared || !can_speak) break;
                 write_debug_log("Speech at position " + std::to_string(p));
-                if (context_.services().generate_speech(e, p)) {
+                if (context_.ports().speech.generate_speech(e, p, {})) {
                     context_.at(p).item_flags |= item_flag::prepared;
                 } else {
                     context_.remove(p);
@@ -590,16 +591,24 @@ void PodcastRenderList::open_stream(int place) {
     const playout_element& e = context_.at(place);
     write_debug_log("Stream at position " + std::to_string(place) + " - " + read_field(e.file_name));
     const std::uint32_t token = start_pending(e);
-    if (!context_.services().open_stream) {
-        context_.log_once("Podcast: without the audio engine's streams a stream element is left out");
-        stream_opened(token, 0);
-        return;
+    auto opened = [this, token, alive = std::weak_ptr<int>(alive_)](std::uint32_t stream) {
+        if (alive.expired()) return;
+        guarded("podcast stream", [&] { stream_opened(token, stream); });
+    };
+    std::string address = cut_and_trim(read_field(e.file_name));
+    if (address.find("://") == std::string::npos) address = "http://" + address;
+    // The element's URL entry takes what the stream tells; the studio's live audio its password.
+    const auto urls = context_.tables().media.url_table.all();
+    const bool listed = e.table_index >= 1 && static_cast<std::size_t>(e.table_index) < urls.size();
+    const std::int32_t index = listed ? e.table_index : -1;
+    StreamOpening& streams = context_.ports().streams;
+    if (address.rfind("vornas://", 0) == 0) {
+        const std::string password =
+            listed ? read_field(urls[static_cast<std::size_t>(e.table_index)].password) : std::string();
+        streams.open_remote_audio(address, password, index, std::move(opened));
+    } else {
+        streams.open_url_stream(address, index, std::move(opened));
     }
-    context_.services().open_stream(e,
-                                    [this, token, alive = std::weak_ptr<int>(alive_)](std::uint32_t stream) {
-                                        if (alive.expired()) return;
-                                        guarded("podcast stream", [&] { stream_opened(token, stream); });
-                                    });
 }
 
 void PodcastRenderList::stream_opened(std::uint32_t token, std::uint32_t stream) {
@@ -614,8 +623,7 @@ void PodcastRenderList::stream_opened(std::uint32_t token, std::uint32_t stream)
     const std::string address = read_field(e.file_name);
     if (stream == 0) {
         write_debug_log("Podcast: the stream " + address + " could not be reached; left out");
-        context_.services().show_message("Podcast",
-                                         context_.tables().config.texts.text(420) + ":\r\n" + address, 0);
+        context_.message("Podcast", context_.tables().config.texts.text(420) + ":\r\n" + address);
         context_.remove(place);
         context_.recompute_times();
         return;
@@ -663,7 +671,7 @@ void PodcastRenderList::request_drawn(std::uint32_t token, std::int32_t result,
 void PodcastRenderList::prepare_song(int p) {
     playout_element& e = context_.at(p);
     write_debug_log("Song at position " + std::to_string(p));
-    if (!context_.services().sound_header1(e, 19, false)) {
+    if (!context_.open_media(e, 19)) {
         context_.remove(p);
         return;
     }
@@ -708,7 +716,7 @@ bool PodcastRenderList::prepare_event(int p, bool announcement_pending) {
             }
             playout_element copy = next;
             copy.element_properties = context_.tables().lists.element_template[0].element_properties;
-            if (context_.services().pick_song_announcement(copy)) {
+            if (context_.ports().announcements.pick_song_announcement(copy, false)) {
                 write_debug_log("Event at position " + std::to_string(p) + " " + read_field(e.file_name));
                 copy.element_properties.play_mode = e.element_properties.play_mode;
                 copy.element_properties.volume = e.element_properties.volume;
@@ -716,8 +724,8 @@ bool PodcastRenderList::prepare_event(int p, bool announcement_pending) {
                 copy.item_flags |= item_flag::prepared | item_flag::follows_song;
                 copy.element_properties.flags |= property_flag::linked_to_next;
                 context_.at(p) = copy;
-            } else if (!context_.services().transfers_busy()) {
-                context_.services().request_file(std::to_string(next.song_index), kSongAnnouncements);
+            } else if (!context_.ports().transfers.transfers_busy()) {
+                context_.ports().requests.request_file(std::to_string(next.song_index), kSongAnnouncements);
             }
             return true;
         }
@@ -910,24 +918,28 @@ void PodcastRenderList::createmultioutro(float maximum) {
         };
         float total = mode != 4 ? length(first) : 0.0f;
         if (total >= maximum) return;
-        PodcastServices& s = context_.services();
+        if (!voices_) {
+            write_debug_log("createmultioutro: the multi-voice file cannot be made");
+            return;
+        }
+        MultiVoiceFile& s = *voices_;
         for (int i = 2; i <= kLastPlace; ++i) {
             playout_element& e = context_.at(i);
             if (!same_run(e)) return;
             if (mode != 4) total += length(e);
             const bool ends = i == kLastPlace || !same_run(context_.at(i + 1)) || total > maximum;
-            if (i == 2 && !s.multi_voice_part(context_.at(1), false)) {
+            if (i == 2 && !s.multi_voice_file(context_.at(1), false)) {
                 write_debug_log("createmultioutro: the multi-voice file cannot be made");
                 return;
             }
             if (!ends) {
-                if (!s.multi_voice_part(e, false)) {
+                if (!s.multi_voice_file(e, false)) {
                     write_debug_log("createmultioutro: the multi-voice file cannot be made");
                     return;
                 }
                 continue;
             }
-            if (!s.multi_voice_part(e, true)) {
+            if (!s.multi_voice_file(e, true)) {
                 write_debug_log("createmultioutro: the multi-voice file cannot be made");
                 return;
             }

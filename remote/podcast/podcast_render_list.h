@@ -7,14 +7,14 @@
 // random file; createmultioutro joins the voice elements after the element on air into one file.
 //
 // podcast_expand does not block: waiting for a file of the studio or for a random file the studio
-// picks is a continuation (the services' `after` timer and the draw's own call-back), and the result
+// picks is a continuation (the DelayedSteps port's timer and the draw's own call-back), and the result
 // (0 ready, -1 the render must not start) comes through its call-back. The render loop calls
 // preparaoggetto, rimozione_casuali, insert_announcement_event and createmultioutro directly; they
 // never wait.
 //
 // Two preparations wait for an answer from outside, one at a time, while the element before them plays;
 // the render waits for it (waiting()):
-//  - a stream element is opened when it is next (place 1), through the services' open_stream. A
+//  - a stream element is opened when it is next (place 1), through the StreamOpening port. A
 //    stream that opens plays until its End, or for its duration when it has no End; one that cannot
 //    be reached within the network's time-out is left out of the podcast with the "Podcast" message
 //    naming its address, and the render goes on;
@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "remote/podcast/multi_voice_file.h"
 #include "remote/podcast/podcast_breaks.h"
 #include "remote/podcast/podcast_context.h"
 
@@ -47,15 +48,17 @@ namespace vorna {
 
 class PodcastRenderList {
 public:
-    PodcastRenderList(PodcastTables tables, PodcastParts parts, const Clock& clock, RandomSource& random,
-                      PodcastServices services = {});
+    PodcastRenderList(PodcastTables tables, PodcastParts parts, PodcastPorts ports, const Clock& clock,
+                      RandomSource& random);
     PodcastRenderList(const PodcastRenderList&) = delete;
     PodcastRenderList& operator=(const PodcastRenderList&) = delete;
     ~PodcastRenderList();
 
     PodcastContext& context() { return context_; }
     PodcastBreaks& breaks() { return breaks_; }
-    PodcastServices& services() { return context_.services(); }
+    PodcastPorts& ports() { return context_.ports(); }
+    // The multi-voice file createmultioutro writes (may be null: then no run of voices is joined).
+    void set_multi_voice_file(MultiVoiceFile* file) { voices_ = file; }
 
     // podcast_expand: done gets 0 when the render list is ready, -1 when the render must not start
     // (a download was cancelled, a media file does not open even after the studio was asked for it;
@@ -134,6 +137,7 @@ private:
 
     PodcastContext context_;
     PodcastBreaks breaks_;
+    MultiVoiceFile* voices_ = nullptr;
     std::shared_ptr<Expansion> run_;
     bool in_run_ = false;
     int prepare_depth_ = 0;

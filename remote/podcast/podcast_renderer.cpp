@@ -22,8 +22,11 @@
 #include "remote/prelisten/midstream_overlays.h"
 #include "remote/records/element_ops.h"
 #include "remote/rotation/random_draw.h"
+#include "remote/settings/placeholder_texts.h"
 #include "remote/songs/file_tags.h"
 #include "remote/songs/midstream_tags.h"
+#include "remote/studiolink/studio_file_requests.h"
+#include "remote/studiolink/studio_side_slots.h"
 
 namespace vorna {
 
@@ -73,16 +76,16 @@ bool sounding_tag(std::int32_t kind) { return (kind >= 2 && kind <= 5) || kind =
 // stands when the list expands none), and a bed started by the renderer.
 class RenderedOverlays final : public OverlayRendering {
 public:
-    RenderedOverlays(PodcastRenderer& renderer, const PodcastServices& services, double now)
-        : renderer_(renderer), services_(services), now_(now) {}
+    RenderedOverlays(PodcastRenderer& renderer, PlaceholderTexts& placeholders, double now)
+        : renderer_(renderer), placeholders_(placeholders), now_(now) {}
     std::string expand_placeholders(const std::string& text) override {
-        return services_.expand_placeholders ? services_.expand_placeholders(text, 0, now_) : text;
+        return placeholders_.expand_placeholders_at(text, 0, now_);
     }
     void start_bed(const std::string& path) override { renderer_.lanciabasevoicetrack2(path); }
 
 private:
     PodcastRenderer& renderer_;
-    const PodcastServices& services_;
+    PlaceholderTexts& placeholders_;
     double now_;
 };
 
@@ -93,14 +96,12 @@ PodcastRenderer::PodcastRenderer(PodcastRenderList& list, RemoteAudio& engine)
     buffer_.resize(static_cast<std::size_t>(kMaxPullFrames) * 2);
     noted_->items.reserve(16);
     noted_work_.reserve(16);
-    list_.services().multi_voice_part = [this](playout_element& part, bool last) {
-        return multi_voice_file(part, last);
-    };
+    list_.set_multi_voice_file(this);
 }
 
 PodcastRenderer::~PodcastRenderer() {
     if (running()) end_render();
-    list_.services().multi_voice_part = {};
+    list_.set_multi_voice_file(nullptr);
 }
 
 Handle PodcastRenderer::mixer() const {
@@ -359,7 +360,7 @@ void PodcastRenderer::move_into_slot0() {
             speech_wait_ = false;
             speech_resume_ = true;
         };
-        if (!list_.services().speak_now || !list_.services().speak_now(at(0), done)) {
+        if (!list_.ports().speech.generate_speech(at(0), 0, done)) {
             speech_wait_ = false;
             at(0).kind = element_kind::empty;
         }
@@ -525,7 +526,7 @@ bool PodcastRenderer::end_of_loop() {
         return true;
     }
     if (at(1).kind == element_kind::empty) {
-        list_.services().show_message(text(1211), cut_and_trim(output_path_) + "\r\n" + text(1224), -1);
+        list_.context().message(text(1211), cut_and_trim(output_path_) + "\r\n" + text(1224), -1);
         phase_ = Phase::finish;
         return true;
     }
@@ -608,10 +609,9 @@ bool PodcastRenderer::play_begin() {
             } else {
                 list_.context().log_once("Podcast: cannot open " + cut_and_trim(read_field(E.second_text)) +
                                          cut_and_trim(read_field(E.file_name)));
-                list_.services().show_message("Podcast",
-                                              text(420) + ":\r\n" + cut_and_trim(read_field(E.second_text)) +
-                                                  cut_and_trim(read_field(E.file_name)),
-                                              0);
+                list_.context().message("Podcast", text(420) + ":\r\n" +
+                                                       cut_and_trim(read_field(E.second_text)) +
+                                                       cut_and_trim(read_field(E.file_name)));
             }
         }
         if (!on_device(E.stream)) {
@@ -647,8 +647,8 @@ bool PodcastRenderer::play_begin() {
                 playout_element scratch = list_.context().tables().lists.element_template[0];
                 scratch.kind = element_kind::media_file;
                 write_field(scratch.file_name, name);
-                if (engine_.sound_header1(scratch, 0, false) == 0 && list_.services().request_file) {
-                    list_.services().request_file(name, 4);
+                if (engine_.sound_header1(scratch, 0, false) == 0) {
+                    list_.ports().requests.request_file(name, 4);
                     overlay_wait_ = true;
                 }
             }
@@ -737,7 +737,7 @@ bool PodcastRenderer::play_turn() {
         const cue_points& q = E.cue_points;
         // The render waits for the overlay files the studio sends.
         if (overlay_wait_) {
-            if (list_.services().transfers_busy && list_.services().transfers_busy()) return true;
+            if (list_.ports().transfers.transfers_busy()) return true;
             overlay_wait_ = false;
         }
         // 12.1
@@ -1029,9 +1029,8 @@ bool PodcastRenderer::pull(std::int64_t frames) {
     if (std::shared_ptr<Encoder> enc = host_.encoder(job_.encoder_handle); enc && !enc->status().ok()) {
         const EncodeStatus st = enc->status();
         write_debug_log("Error on podcast encoder: " + st.text);
-        list_.services().show_message(
-            text(1211),
-            cut_and_trim(output_path_) + "\r\n" + audio::encoder_error_text(st.code) + "\r\n" + st.text, 0);
+        list_.context().message(text(1211), cut_and_trim(output_path_) + "\r\n" +
+                                                audio::encoder_error_text(st.code) + "\r\n" + st.text);
         outcome_ = 2;
         stop_requested_ = true;
         return false;
@@ -1266,7 +1265,7 @@ void PodcastRenderer::run_due_tags() {
         settings.announcement_folder = app_folder() + "Download/AudioFiles/";
         settings.time_name = text(115);
         settings.date_name = text(58);
-        RenderedOverlays rendered(*this, list_.services(), list_.context().now());
+        RenderedOverlays rendered(*this, list_.ports().placeholders, list_.context().now());
         // The overlay files were asked of the studio before the element played (step 7): not again.
         const MidstreamOverlays overlays(engine_, engine_, std::move(settings), nullptr,
                                          list_.context().parts().draw, &rendered);
@@ -1285,7 +1284,7 @@ void PodcastRenderer::lanciabasevoicetrack2(const std::string& path) {
         write_field(scratch.file_name, path_file_name(path));
         if (engine_.sound_header1(scratch, 19, false) == 0 || !on_device(scratch.stream)) {
             write_debug_log("lanciabasevoicetrack2: " + path + " does not open");
-            if (list_.services().request_file) list_.services().request_file(path_file_name(path), 4);
+            list_.ports().requests.request_file(path_file_name(path), 4);
             return;
         }
         scratch.element_properties.repeat = 1;

@@ -56,7 +56,7 @@ struct RenderSettings {
     std::uint32_t list_option_word = 0;     // +7316
 };
 
-class PodcastRenderer {
+class PodcastRenderer final : public MultiVoiceFile {
 public:
     PodcastRenderer(PodcastRenderList& list, RemoteAudio& engine);
     ~PodcastRenderer();
@@ -107,7 +107,7 @@ public:
     bool voice_run_has_target();
     // Adds e to the multi-voice file; with last set finishes the file and makes e play it. False when
     // the part was not added.
-    bool multi_voice_file(playout_element& e, bool last);
+    bool multi_voice_file(playout_element& e, bool last) override;
     void ferma_sottofondo(bool force);
     bool check_sottofondo();
     void lanciabasevoicetrack(audio::Handle ended, audio::Handle bed);

@@ -7,9 +7,13 @@
 namespace vorna {
 
 std::string SettingsPlaceholders::expand_placeholders(std::string_view text, double reference) {
+    return expand_placeholders_at(text, -1, reference);
+}
+
+std::string SettingsPlaceholders::expand_placeholders_at(std::string_view text, int place, double reference) {
     std::string t(text);
     const TextVariableContext context{settings_.weather_table.all(), settings_.folder_texts.all(), {}};
-    return vorna::expand_placeholders(t, -1, reference, context);
+    return vorna::expand_placeholders(t, place, reference, context);
 }
 
 }  // namespace vorna

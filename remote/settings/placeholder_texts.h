@@ -16,6 +16,13 @@ class PlaceholderTexts {
 public:
     virtual ~PlaceholderTexts() = default;
     virtual std::string expand_placeholders(std::string_view text, double reference) = 0;
+    // The same for a text taken at a place of a list that plays it (the podcast's render list, a
+    // speech job): place 0 or more moves and saves the jolly counters, -1 only looks. Default: only
+    // looks.
+    virtual std::string expand_placeholders_at(std::string_view text, int place, double reference) {
+        (void)place;
+        return expand_placeholders(text, reference);
+    }
 };
 
 // The variables of the program's settings: the studio's weather table and the folder list, read at
@@ -24,6 +31,7 @@ class SettingsPlaceholders final : public PlaceholderTexts {
 public:
     explicit SettingsPlaceholders(const SettingsState& settings) : settings_(settings) {}
     std::string expand_placeholders(std::string_view text, double reference) override;
+    std::string expand_placeholders_at(std::string_view text, int place, double reference) override;
 
 private:
     const SettingsState& settings_;

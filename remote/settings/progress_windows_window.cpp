@@ -1,6 +1,8 @@
 // The progress windows.
 #include "remote/settings/progress_windows_window.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,6 +211,16 @@ void ProgressWindows::hide_transfer_bar(int slot) {
 }
 
 void ProgressWindows::enable_tab_strips() { host_.tab_strips_usable(); }
+
+void ProgressWindows::reset_download_wait() {
+    if (download_) set_tag(download_, "");
+}
+
+bool ProgressWindows::download_window_shown() const { return download_ && download_->isVisible(); }
+
+bool ProgressWindows::download_cancelled() const {
+    return download_ && std::atoi(tag(download_).c_str()) != 0;
+}
 
 void ProgressWindows::place_download_progress_window() {
     if (!download_) return;

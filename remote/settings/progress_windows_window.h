@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/text/language_texts.h"
+#include "remote/settings/download_progress.h"
 #include "remote/settings/operator_progress.h"
 
 class QLabel;
@@ -46,8 +47,9 @@ public:
 // The height of the download window that shows lines 1..slot.
 constexpr int download_window_height(int slot) { return 60 * slot + 26; }
 
-// The progress window is also the OperatorProgress port of the program that shows it.
-class ProgressWindows final : public OperatorProgress {
+// The progress window is also the OperatorProgress port of the program that shows it, the download
+// window its DownloadProgress port.
+class ProgressWindows final : public OperatorProgress, public DownloadProgress {
 public:
     explicit ProgressWindows(ProgressHost& host);
     ~ProgressWindows();
@@ -69,6 +71,11 @@ public:
     bool progress_shown() const override;
     bool stop_requested() const override { return progress_cancelled != 0; }
     void clear_stop_request() override { progress_cancelled = 0; }
+
+    // DownloadProgress: the window's tag holds the operator's closing (progressodownload_Close).
+    void reset_download_wait() override;
+    bool download_window_shown() const override;
+    bool download_cancelled() const override;
 
     // WM_APP+132 and +131 for slot 1..10 (others do nothing).
     void transfer_start(int slot, int length, const std::string& label);

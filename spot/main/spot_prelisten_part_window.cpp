@@ -8,6 +8,8 @@
 #include "platform/core/messages.h"
 #include "platform/text/local_path.h"
 #include "remote/main/main_pages.h"
+#include "remote/media/background_work.h"
+#include "remote/media/speech_job.h"
 #include "remote/prelisten/audio_editor_launch.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
@@ -39,6 +41,24 @@ public:
 
 private:
     SpotMainWindow& main_;
+};
+
+// The speech job's workers on the program's thread table; their outcome queued to the event loop.
+class SpotPrelistenPart::SpeechWork final : public BackgroundWork {
+public:
+    explicit SpeechWork(ThreadTable& table) : table_(table) {}
+    bool start_worker(const std::string& name, std::function<void()> work) override {
+        table_.store(table_.take_thread_slot(),
+                     vorna::start_worker(
+                         name, [work = std::move(work)](std::int32_t) { work(); }, 0));
+        return true;
+    }
+    void on_ui_thread(std::function<void()> task) override {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+    }
+
+private:
+    ThreadTable& table_;
 };
 
 SpotPrelistenPart::SpotPrelistenPart() = default;
@@ -138,32 +158,13 @@ std::string SpotPrelistenPart::voice_table() const {
 void SpotPrelistenPart::make_speech() {
     SpotProgram& p = *program_;
     SpotState& state = p.state();
-    SpeechServices s;
-    s.log = [](std::string_view t) { write_debug_log(t); };
-    s.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    s.text = [&state](std::int32_t id) { return state.config.texts.text(id); };
-    s.start_worker = [&state](const std::string& name, std::function<void()> work) {
-        ThreadTable& table = state.program.thread_table;
-        table.store(table.take_thread_slot(),
-                    start_worker(
-                        name, [work = std::move(work)](std::int32_t) { work(); }, 0));
-        return true;
-    };
-    s.on_ui_thread = [](std::function<void()> task) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
-    };
-    s.now = [] { return app_clock().now(); };
-    speech_job_ = std::make_unique<SpeechJob>(*state.config.studio_settings, p.options().app_folder,
-                                              SpeechServiceAddresses{}, "", std::move(s));
-    SpotSpeechServices w;
-    w.main_window = [&p]() -> QWidget* { return p.main_window()->form(); };
-    w.apri_preascolto = [this](const playout_element& e) { prelisten_->window().apri_preascolto(e, -1); };
-    w.refresh_page = [&p] { p.main_window()->maintab_Change(); };
-    w.today = [] { return static_cast<std::int32_t>(app_clock().now()); };
-    speech_ = std::make_unique<SpotSpeech>(ScheduleView::of(state), *state.config.studio_settings,
-                                           *speech_job_, std::move(w));
+    speech_work_ = std::make_unique<SpeechWork>(state.program.thread_table);
+    speech_job_ = std::make_unique<SpeechJob>(
+        *state.config.studio_settings, p.options().app_folder, SpeechServiceAddresses{}, "",
+        SpeechPorts{messages_, *speech_work_, state.config.texts, app_clock()});
+    speech_ = std::make_unique<SpotSpeech>(
+        ScheduleView::of(state), *state.config.studio_settings, *speech_job_,
+        SpotSpeechPorts{main_side_.get(), main_side_.get(), &prelisten_->window(), app_clock()});
     p.ports().provide<SpeechWindows>(*speech_);
     p.main_window()->set_command_target(SpotCommandOwner::speech,
                                         [this](int index) { speech_->speech_window_buttons(index); });

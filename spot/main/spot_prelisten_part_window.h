@@ -12,6 +12,7 @@
 
 #include "remote/prelisten/audio_editing.h"
 #include "remote/records/element_record.h"
+#include "remote/settings/message_window.h"
 #include "spot/main/spot_subsystems.h"
 #include "spot/studiolink/spot_link_listeners.h"
 
@@ -59,6 +60,9 @@ private:
     std::unique_ptr<SpotRecorder> recorder_;
     StudioFileOffers* studio_offers_ = nullptr;  // the studio link's upload list, from wire on
     std::unique_ptr<AudioEditorLauncher> audio_editor_;
+    class SpeechWork;
+    std::unique_ptr<SpeechWork> speech_work_;  // the speech job's workers
+    ShownMessages messages_;
     std::unique_ptr<SpeechJob> speech_job_;
     std::unique_ptr<SpotSpeech> speech_;
 };

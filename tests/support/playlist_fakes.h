@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "message_fakes.h"
 #include "platform/core/log.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
@@ -32,10 +33,9 @@
 #include "remote/rotation/random_windows.h"
 #include "remote/rotation/request_texts.h"
 #include "remote/rotation/song_rotation.h"
-#include "remote/settings/folder_directory.h"
 #include "remote/settings/chooser_requests.h"
 #include "remote/settings/file_choosers.h"
-#include "remote/settings/operator_messages.h"
+#include "remote/settings/folder_directory.h"
 #include "remote/settings/operator_progress.h"
 #include "remote/settings/operator_questions.h"
 #include "remote/settings/placeholder_texts.h"
@@ -80,22 +80,6 @@ public:
     bool channel_in_mixer(std::uint32_t handle) override { return in_mixer(handle); }
     void free_stream(std::uint32_t handle) override { free(handle); }
     std::optional<std::string> output_name(int n) const override { return output(n); }
-};
-
-class FakeMessages final : public OperatorMessages {
-public:
-    std::function<void(const std::string& title, const std::string& text, int kind)> shown =
-        [](const std::string& title, const std::string& text, int kind) {
-            write_debug_log("Message (" + std::to_string(kind) + ") " + title + " - " + text);
-        };
-    std::function<void(const std::string& path, float version)> wrong_version = [](const std::string& path,
-                                                                                    float version) {
-        write_debug_log("Wrong file version " + vb_cstr_single(version) + " - " + path);
-    };
-    void show_message(const std::string& title, const std::string& text, int kind) override {
-        shown(title, text, kind);
-    }
-    void report_wrong_file_version(const std::string& path, float version) override { wrong_version(path, version); }
 };
 
 class FakeUploads final : public StudioUploads {
@@ -234,7 +218,13 @@ public:
     std::function<std::string(std::string_view text, double reference)> expand = [](std::string_view t, double) {
         return std::string(t);
     };
+    // The same for a place of a list (the podcast's render list, a speech job); default: expand.
+    std::function<std::string(std::string_view text, int place, double reference)> expand_at =
+        [this](std::string_view t, int, double reference) { return expand(t, reference); };
     std::string expand_placeholders(std::string_view text, double reference) override { return expand(text, reference); }
+    std::string expand_placeholders_at(std::string_view text, int place, double reference) override {
+        return expand_at(text, place, reference);
+    }
 };
 
 // Every rule admits every day.

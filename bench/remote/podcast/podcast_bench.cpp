@@ -24,6 +24,7 @@
 #include "remote/podcast/podcast_render_list.h"
 #include "remote/records/element_ops.h"
 #include "tests/support/playlist_models.h"
+#include "tests/support/podcast_fakes.h"
 
 namespace {
 
@@ -68,13 +69,11 @@ struct Program {
         init_defaults(state);
         models = std::make_unique<test::PlaylistModels<RemoteState>>(state);
         breaks = &models->breaks;
-        PodcastServices ps;
-        ps.sound_header1 = [](playout_element&, std::uint32_t, bool) { return true; };
-        ps.sequence_used = [] {};
-        render = std::make_unique<PodcastRenderList>(PodcastTables::of(state),
-                                                     PodcastParts{models->lists, models->breaks, models->files,
-                                                                  models->media, nullptr, nullptr},
-                                                     clock, random, std::move(ps));
+        every_file_opens.open = [](playout_element&, std::uint32_t, bool) { return std::int32_t{-1}; };
+        render = std::make_unique<PodcastRenderList>(
+            PodcastTables::of(state),
+            PodcastParts{models->lists, models->breaks, models->files, every_file_opens, nullptr, nullptr},
+            ports.ports(), clock, random);
 
         liner_set& set = state.breaks.liner_sets[1];
         write_field(set.name, "Station");
@@ -139,6 +138,9 @@ struct Program {
     RemoteState state;
     std::unique_ptr<test::PlaylistModels<RemoteState>> models;
     CommercialBreaks* breaks = nullptr;
+    test::FakeElementMedia every_file_opens;
+    test::PodcastFakes ports;
+    test::PostedMessages posted;
     std::unique_ptr<PodcastRenderList> render;
     std::vector<playout_element> playlist;
 };

@@ -32,10 +32,11 @@
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/playlists/start_times.h"
-#include "tests/support/playlist_models.h"
 #include "remote/podcast/podcast_render_list.h"
 #include "remote/podcast/podcast_renderer.h"
 #include "remote/records/element_ops.h"
+#include "tests/support/playlist_models.h"
+#include "tests/support/podcast_fakes.h"
 
 namespace {
 
@@ -89,16 +90,14 @@ struct Program {
         engine = std::make_unique<RemoteAudio>(AudioEngineTables::of(state), *kit);
         models = std::make_unique<test::PlaylistModels<RemoteState>>(state);
         breaks = &models->breaks;
-        PodcastServices ps;
-        ps.sound_header1 = [this](playout_element& e, std::uint32_t flags, bool no_search) {
-            return engine->sound_header1(e, flags, no_search) != 0;
+        engine_media.open = [this](playout_element& e, std::uint32_t flags, bool no_search) {
+            return engine->sound_header1(e, flags, no_search);
         };
-        ps.sequence_used = [] {};
-        ps.show_message = [](const std::string&, const std::string&, int) {};
-        render = std::make_unique<PodcastRenderList>(PodcastTables::of(state),
-                                                     PodcastParts{models->lists, models->breaks, models->files,
-                                                                  models->media, nullptr, nullptr},
-                                                     clock, random, std::move(ps));
+        ports.messages.shown = [](const std::string&, const std::string&, int) {};
+        render = std::make_unique<PodcastRenderList>(
+            PodcastTables::of(state),
+            PodcastParts{models->lists, models->breaks, models->files, engine_media, nullptr, nullptr},
+            ports.ports(), clock, random);
         renderer = std::make_unique<PodcastRenderer>(*render, *engine);
         song = make_mp3(dir, "song", 220, 220, 330);
         voice = make_mp3(dir, "voice", 8, 500, 500);
@@ -162,6 +161,9 @@ struct Program {
     std::unique_ptr<RemoteAudio> engine;
     std::unique_ptr<test::PlaylistModels<RemoteState>> models;
     CommercialBreaks* breaks = nullptr;
+    test::FakeElementMedia engine_media;
+    test::PodcastFakes ports;
+    test::PostedMessages posted;
     std::unique_ptr<PodcastRenderList> render;
     std::unique_ptr<PodcastRenderer> renderer;
 };

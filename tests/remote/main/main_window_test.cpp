@@ -683,6 +683,15 @@ TEST_F(MainWindowTest, ProgressAndTransferWindows) {
     EXPECT_FALSE(p->progressodownload()->isVisible());
     EXPECT_EQ(tag(p->progressodownload()), "1");
     EXPECT_TRUE(calls.has("tcp_close 30") && calls.has("tcp_close 1"));
+    // What a wait for the studio's files sees of the window (DownloadProgress): closed by the
+    // operator and hidden; made ready for the next wait, not closed; shown again.
+    EXPECT_TRUE(p->download_cancelled());
+    EXPECT_FALSE(p->download_window_shown());
+    p->reset_download_wait();
+    EXPECT_FALSE(p->download_cancelled());
+    p->progressodownload()->show();
+    EXPECT_TRUE(p->download_window_shown());
+    p->progressodownload()->hide();
     const std::string download_log = test::read_text(program->app_folder() + "Debug/Download_" +
                                                      log_date_text(app_clock().now()) + ".txt");
     EXPECT_NE(

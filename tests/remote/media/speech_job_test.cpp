@@ -17,8 +17,16 @@
 #include <thread>
 
 #include "fake_service.h"
+#include "platform/core/clock.h"
+#include "platform/core/random_source.h"
+#include "platform/hub/recording_sink.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/window_messages.h"
+#include "remote/settings/language.h"
+#include "remote/settings/outside_programs.h"
+#include "support/message_fakes.h"
+#include "support/speech_fakes.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -39,44 +47,31 @@ protected:
         addresses_.elevenlabs = addresses_.openai = addresses_.inworld = addresses_.gemini =
             addresses_.google_cloud = fake_.http.url("");
         addresses_.total_timeout_ms = 3000;
-        SpeechServices& s = services_;
-        s.log = [this](std::string_view t) {
-            std::lock_guard lock(mutex_);
-            log_.emplace_back(t);
-        };
-        s.show_message = [this](const std::string& title, const std::string& text, int) {
+        for (int i = 0; i < 2000; ++i) texts_.set(i, "T" + std::to_string(i));
+        languages_.names[3] = "Italiano";
+        messages_fake_.shown = [this](const std::string& title, const std::string& text, int) {
             std::lock_guard lock(mutex_);
             messages_.push_back(title + "|" + text);
         };
-        s.text = [](std::int32_t id) { return "T" + std::to_string(id); };
-        s.expand_placeholders = [](std::string_view t, int, double) { return std::string(t); };
-        s.start_worker = [this](const std::string&, std::function<void()> work) {
+        work_.start = [this](const std::string&, std::function<void()> work) {
             workers_.emplace_back(std::move(work));
             return true;
         };
-        s.on_ui_thread = [this](std::function<void()> task) {
+        work_.ui = [this](std::function<void()> task) {
             std::lock_guard lock(mutex_);
             tasks_.push_back(std::move(task));
             cv_.notify_all();
         };
-        s.speech_done = [this](std::int32_t tag, std::int32_t result) { done_.emplace_back(tag, result); };
-        s.language_name = [](std::uint8_t i) { return i == 3 ? std::string("Italiano") : std::string(); };
-        s.now = [] { return 46000.5; };
-        s.ffmpeg = [] {
-            for (const char* p : {"/usr/bin/ffmpeg", "/usr/local/bin/ffmpeg"})
-                if (std::filesystem::exists(p)) return std::string(p);
-            return std::string();
-        };
-        s.run = [](const std::string& program, const std::vector<std::string>& args) {
-            std::string cmd = program;
-            for (const auto& a : args) cmd += " '" + a + "'";
-            return std::system((cmd + " >/dev/null 2>&1").c_str());
-        };
-        s.random = [] { return 0u; };
+        posted_.install();
         make_job();
     }
     void make_job() {
-        job_ = std::make_unique<SpeechJob>(studio_, short_app_, addresses_, "", services_);
+        SpeechPorts ports{messages_fake_, work_, texts_, clock_};
+        ports.languages = &languages_;
+        ports.programs = &programs_;
+        ports.random = &random_;
+        ports.settings = &settings_;
+        job_ = std::make_unique<SpeechJob>(studio_, short_app_, addresses_, "", ports);
         add_voice(1, "eleven-voice", "Anna", "it-IT", "news");
         add_voice(150, "alloy", "Bob", "en-US", "pop");
         add_voice(250, "inworld-v", "Carla", "", "");
@@ -135,15 +130,18 @@ protected:
         std::lock_guard lock(fake_.mutex);
         return fake_.head;
     }
-    bool logged(const std::string& t) {
-        std::lock_guard lock(mutex_);
-        for (const auto& l : log_)
-            if (l.find(t) != std::string::npos) return true;
-        return false;
+    bool logged(const std::string& t) { return test::main_log_has(t); }
+    // The WM_APP_SPEECH_DONE posts: tag and result.
+    std::vector<std::pair<std::int32_t, std::int32_t>> speech_done() const {
+        std::vector<std::pair<std::int32_t, std::int32_t>> out;
+        for (const RecordedMessage& m : posted_.messages())
+            if (m.number == WM_APP_SPEECH_DONE)
+                out.emplace_back(static_cast<std::int32_t>(m.wparam), static_cast<std::int32_t>(m.lparam));
+        return out;
     }
     void expect_no_key_anywhere() {
         std::lock_guard lock(mutex_);
-        for (const auto& l : log_) EXPECT_EQ(l.find(kKey), std::string::npos) << l;
+        for (const auto& l : test::main_log_texts()) EXPECT_EQ(l.find(kKey), std::string::npos) << l;
         for (const auto& m : messages_) EXPECT_EQ(m.find(kKey), std::string::npos) << m;
     }
     std::string target_of(const playout_element& e) {
@@ -153,15 +151,22 @@ protected:
     test::FakeService fake_;
     studio_settings_block studio_;
     SpeechServiceAddresses addresses_;
-    SpeechServices services_;
+    LanguageTexts texts_;
+    LanguageList languages_;
+    ManualClock clock_{46000.5};
+    OutsidePrograms programs_{{"/usr/bin", "/usr/local/bin"}};
+    ScriptedRandom random_;
+    settings_record settings_{};
+    test::FakeMessages messages_fake_;
+    test::FakeWork work_;
+    RecordingSink posted_;
     std::string short_app_;
     std::unique_ptr<SpeechJob> job_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<std::function<void()>> tasks_;
-    std::vector<std::string> log_, messages_;
-    std::vector<std::pair<std::int32_t, std::int32_t>> done_;
+    std::vector<std::string> messages_;
 };
 
 TEST(SpeechStyles, PresetsAndLocales) {
@@ -380,7 +385,7 @@ TEST_F(SpeechJobTest, JobChecksTextsAndReports) {
     const std::string in_folder = short_app_ + "texts/news.txt";
     test::write_text(in_folder, "From the folder");
     EXPECT_FALSE(job_->text_file_allowed(in_folder));
-    services_.speech_text_folder = [this] { return short_app_ + "texts"; };
+    write_field(settings_.last_folder[32], short_app_ + "texts");
     make_job();
     EXPECT_TRUE(job_->text_file_allowed(in_folder));
     EXPECT_FALSE(job_->text_file_allowed(short_app_ + "texts/../words.txt")) << "no way out of the folder";
@@ -396,6 +401,7 @@ TEST_F(SpeechJobTest, JobChecksTextsAndReports) {
     EXPECT_EQ(placed.voice_index, 150);
     EXPECT_EQ(read_field(placed.label), "Bob");
     settle();
+    const auto done_ = speech_done();
     ASSERT_EQ(done_.size(), 1u);
     EXPECT_GT(done_[0].first, 0);
     EXPECT_EQ(done_[0].second, -1);

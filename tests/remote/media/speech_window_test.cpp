@@ -21,10 +21,13 @@
 #include <thread>
 
 #include "fake_service.h"
+#include "platform/core/clock.h"
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
 #include "support/loopback_http.h"
+#include "support/message_fakes.h"
 #include "support/qt_test_support.h"
+#include "support/speech_fakes.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -36,16 +39,15 @@ protected:
         std::memset(&studio_, 0, sizeof studio_);
         for (auto& k : studio_.speech_keys) write_field(k, "k");
         for (int i = 0; i < 2000; ++i) texts_.set(i, "T" + std::to_string(i));
-        SpeechServices s;
-        s.log = [](std::string_view) {};
-        s.start_worker = [this](const std::string&, std::function<void()> work) {
+        work_fake_.start = [this](const std::string&, std::function<void()> work) {
             work_ = std::move(work);
             return true;
         };
-        s.on_ui_thread = [this](std::function<void()> task) { answer_ = std::move(task); };
+        work_fake_.ui = [this](std::function<void()> task) { answer_ = std::move(task); };
         SpeechServiceAddresses a;
         a.elevenlabs = fake_.url("");
-        job_ = std::make_unique<SpeechJob>(studio_, folder_, a, "", s);
+        job_ = std::make_unique<SpeechJob>(studio_, folder_, a, "",
+                                           SpeechPorts{messages_fake_, work_fake_, texts_, clock_});
         auto voice = [&](int i, const char* id, const char* name, const char* g1, const char* g2) {
             voice_record& v = job_->voices()[static_cast<std::size_t>(i)];
             write_field(v.voice_id, id);
@@ -58,17 +60,17 @@ protected:
         voice(3, "b", "Bruno", "pop", "jazz");
         voice(7, "", "Nobody", "rock", "");
 
-        SpeechWindowHooks h;
-        h.working_element = [this] { return working_; };
-        h.replacing = [this] { return replacing_; };
-        h.target_position = [] { return 5; };
-        h.put_element = [this](const playout_element& e, bool replace) {
+        target_.working = [this] { return working_; };
+        target_.replaces = [this] { return replacing_; };
+        target_.position = [] { return 5; };
+        target_.put = [this](const playout_element& e, bool replace) {
             put_.push_back(e);
             put_replace_ = replace;
         };
-        h.prelisten = [this](const playout_element& e) { prelistened_.push_back(e); };
-        h.default_overlay_volume = [] { return 0.7f; };
-        window_ = std::make_unique<SpeechWindow>(texts_, *job_, nullptr, h);
+        studio_.default_volume = 0.7f;
+        SpeechWindowPorts ports{target_, files_, messages_fake_, studio_};
+        ports.prelisten = [this](const playout_element& e) { prelistened_.push_back(e); };
+        window_ = std::make_unique<SpeechWindow>(texts_, *job_, nullptr, std::move(ports));
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
@@ -78,6 +80,11 @@ protected:
     std::string folder_ = test::make_short_folder("vsw");
     studio_settings_block studio_;
     LanguageTexts texts_;
+    ManualClock clock_{0.0};
+    test::FakeMessages messages_fake_;
+    test::FakeWork work_fake_;
+    test::FakeSpeechTarget target_;
+    test::FakeSpeechFiles files_;
     std::unique_ptr<SpeechJob> job_;
     std::unique_ptr<SpeechWindow> window_;
     playout_element working_{};
@@ -166,45 +173,35 @@ protected:
         std::memset(&studio_, 0, sizeof studio_);
         write_field(studio_.speech_keys[0], "eleven-key");
         for (int i = 0; i < 2000; ++i) texts_.set(i, "T" + std::to_string(i));
-        SpeechServices s;
-        s.log = [this](std::string_view t) {
-            std::lock_guard lock(mutex_);
-            log_.emplace_back(t);
-        };
-        s.show_message = [this](const std::string& title, const std::string& text, int kind) {
+        messages_fake_.shown = [this](const std::string& title, const std::string& text, int kind) {
             std::lock_guard lock(mutex_);
             messages_.push_back(title + "|" + text + "|" + std::to_string(kind));
         };
-        s.text = [](std::int32_t id) { return "T" + std::to_string(id); };
-        s.start_worker = [this](const std::string&, std::function<void()> work) {
+        work_fake_.start = [this](const std::string&, std::function<void()> work) {
             workers_.emplace_back(std::move(work));
             return true;
         };
-        s.on_ui_thread = [](std::function<void()> task) {
+        work_fake_.ui = [](std::function<void()> task) {
             QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
         };
-        s.now = [] { return 46000.5; };
         SpeechServiceAddresses a;
         a.elevenlabs = fake_.http.url("");
         a.total_timeout_ms = 5000;
-        job_ = std::make_unique<SpeechJob>(studio_, folder_, a, "", s);
+        job_ = std::make_unique<SpeechJob>(studio_, folder_, a, "",
+                                           SpeechPorts{messages_fake_, work_fake_, texts_, clock_});
         voice_record& v = job_->voices()[1];
         write_field(v.voice_id, "voice-a");
         write_field(v.name, "Anna");
 
-        SpeechWindowHooks h;
-        h.choose_file = [this](const std::string& filter, const std::string&,
+        files_.choose = [this](const std::string& filter, const std::string&,
                                std::function<void(const std::string&)> then) {
             filters_.push_back(filter);
             then(filter.starts_with("Audio") ? output_ : text_file_);
         };
-        h.show_message = [this](const std::string& title, const std::string& text, int kind) {
-            std::lock_guard lock(mutex_);
-            messages_.push_back(title + "|" + text + "|" + std::to_string(kind));
-        };
-        h.prelisten = [this](const playout_element& e) { prelistened_.push_back(e); };
-        h.default_overlay_volume = [] { return 0.8f; };
-        window_ = std::make_unique<SpeechWindow>(texts_, *job_, nullptr, h);
+        studio_.default_volume = 0.8f;
+        SpeechWindowPorts ports{target_, files_, messages_fake_, studio_};
+        ports.prelisten = [this](const playout_element& e) { prelistened_.push_back(e); };
+        window_ = std::make_unique<SpeechWindow>(texts_, *job_, nullptr, std::move(ports));
         window_->build_formspeech_window();
         window_->cbvoicename()->setCurrentIndex(1);
     }
@@ -228,11 +225,16 @@ protected:
     std::string text_file_ = folder_ + "texts/news.txt";
     studio_settings_block studio_;
     LanguageTexts texts_;
+    ManualClock clock_{46000.5};
+    test::FakeMessages messages_fake_;
+    test::FakeWork work_fake_;
+    test::FakeSpeechTarget target_;
+    test::FakeSpeechFiles files_;
     std::unique_ptr<SpeechJob> job_;
     std::unique_ptr<SpeechWindow> window_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
-    std::vector<std::string> log_, messages_, filters_;
+    std::vector<std::string> messages_, filters_;
     std::vector<playout_element> prelistened_;
 };
 
@@ -318,12 +320,13 @@ TEST_F(SpeechWindowServiceTest, PrelistenSpeaksAChosenTextFile) {
     // A working element naming a file the operator never chose: its text is not shown.
     const std::string other = folder_ + "secret.txt";
     test::write_text(other, "private");
-    SpeechWindowHooks h;
+    test::FakeSpeechTarget second_target;
     playout_element working{};
     working.kind = element_kind::speech;
     write_field(working.second_text, other);
-    h.working_element = [&] { return working; };
-    SpeechWindow second(texts_, *job_, nullptr, h);
+    second_target.working = [&] { return working; };
+    SpeechWindow second(texts_, *job_, nullptr,
+                        SpeechWindowPorts{second_target, files_, messages_fake_, studio_});
     second.build_formspeech_window();
     EXPECT_EQ(second.lbvoicefile()->text().toStdString(), other);
     EXPECT_EQ(second.anteprimavoicefile()->text(), "");

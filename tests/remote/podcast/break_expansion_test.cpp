@@ -65,7 +65,7 @@ TEST_F(BreakExpansion, ItemsAreFramedByTheLinersOfTheSet) {
             EXPECT_EQ(read_field(e.element_properties.log_title), "Band 23400") << "place " << p;
         }
     }
-    EXPECT_GE(sequence_used, 3);
+    EXPECT_GE(sequence_used(), 3);
 }
 
 // Two breaks of one liner set in a row: the closing liner of the first and the opening liner of the

@@ -47,8 +47,11 @@ TEST_F(Expand, ARequestTheRotationCannotFillIsLeftOut) {
 }
 
 TEST_F(Expand, WithoutTheRotationRequestsAreLeftOutAndLoggedOnce) {
-    PodcastRenderList bare(PodcastTables::of(*state), PodcastParts{*pl, *breaks, *files, PlaylistsFixture::media, nullptr, nullptr},
-                           clock, random);
+    FakeElementMedia nothing_opens;
+    PodcastFakes bare_ports;
+    PodcastRenderList bare(PodcastTables::of(*state),
+                           PodcastParts{*pl, *breaks, *files, nothing_opens, nullptr, nullptr},
+                           bare_ports.ports(), clock, random);
     set_list({genre("Rock"), genre("Jazz"), random_request("Cat"), media("m.mp3")});
     std::optional<std::int32_t> result;
     bare.podcast_expand([&](std::int32_t r) { result = r; });

@@ -81,44 +81,43 @@ void PodcastFixture::SetUp() {
         ListFilePorts{PlaylistsFixture::media, *describer, lengths, calendar, placeholders, message_window, progress}, parts);
     rotation = std::make_unique<FakeRotation>(*pl);
 
-    PodcastServices s;
-    s.sound_header1 = [this](playout_element& e, std::uint32_t flags, bool) {
+    podcast_media.open = [this](playout_element& e, std::uint32_t flags, bool) {
         const std::string name = read_field(e.file_name);
         opened.push_back(name + ":" + std::to_string(flags));
-        if (missing.count(name)) return false;
+        if (missing.count(name)) return std::int32_t{0};
         e.duration = e.cue_points.end - e.cue_points.start;
-        return true;
+        return std::int32_t{-1};
     };
-    s.request_file = [this](const std::string& name, int kind) {
+    podcast.requests.requested = [this](const std::string& name, int kind) {
         requested.push_back(name + ":" + std::to_string(kind));
         if (at_studio.count(name)) missing.erase(name);
     };
-    s.transfers_busy = [this] {
+    podcast.transfers.busy = [this] {
         if (busy_checks <= 0) return false;
         --busy_checks;
         return true;
     };
-    s.download_cancelled = [this] { return download_cancelled; };
-    s.after = [this](int ms, std::function<void()> step) { timers.push_back({ms, std::move(step)}); };
-    s.show_message = [this](const std::string& title, const std::string& text, int) {
+    podcast.messages.shown = [this](const std::string& title, const std::string& text, int) {
         shown.push_back(title + "|" + text);
     };
-    s.sequence_used = [this] { ++sequence_used; };
-    s.multi_voice_part = [this](playout_element& e, bool last) {
-        voice_parts.push_back(read_field(e.file_name) + (last ? ":last" : ":part"));
-        if (last) write_field(e.file_name, "multivoice.wav");
-        return true;
-    };
-    s.pick_song_announcement = [this](playout_element& e) {
+    podcast.announcements.pick = [this](playout_element& e) {
         if (!announcement_ok) return false;
         e.kind = element_kind::media_file;
         write_field(e.file_name, "announce " + read_field(e.file_name));
         return true;
     };
-    render = std::make_unique<PodcastRenderList>(PodcastTables::of(*state),
-                                                 PodcastParts{*pl, *breaks, *files, PlaylistsFixture::media, rotation.get(), &draw},
-                                                 clock, random, std::move(s));
+    voices.add = [this](playout_element& e, bool last) {
+        voice_parts.push_back(read_field(e.file_name) + (last ? ":last" : ":part"));
+        if (last) write_field(e.file_name, "multivoice.wav");
+        return true;
+    };
+    render = std::make_unique<PodcastRenderList>(
+        PodcastTables::of(*state), PodcastParts{*pl, *breaks, *files, podcast_media, rotation.get(), &draw},
+        podcast.ports(), clock, random);
+    render->set_multi_voice_file(&voices);
 }
+
+int PodcastFixture::sequence_used() const { return posted.count(kWmAppSequenceUsed); }
 
 void PodcastFixture::TearDown() {
     render.reset();
@@ -205,7 +204,7 @@ std::optional<std::int32_t> PodcastFixture::expand() {
             draw.pending.pop_front();
             f();
         } else if (!timers.empty()) {
-            TimerStep t = std::move(timers.front());
+            QueuedSteps::Step t = std::move(timers.front());
             timers.pop_front();
             clock.advance_ms(t.ms);
             t.step();

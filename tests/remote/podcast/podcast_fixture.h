@@ -22,6 +22,7 @@
 #include "remote/podcast/podcast_render_list.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/song_rotation.h"
+#include "support/podcast_fakes.h"
 
 namespace vorna::test {
 
@@ -68,6 +69,13 @@ public:
     std::vector<std::string> drawn;  // the request names asked for
 };
 
+// The multi-voice file the renderer would write: add answers.
+class FakeVoices final : public MultiVoiceFile {
+public:
+    std::function<bool(playout_element& part, bool last)> add = [](playout_element&, bool) { return false; };
+    bool multi_voice_file(playout_element& part, bool last) override { return add(part, last); }
+};
+
 class PodcastFixture : public PlaylistsFixture {
 protected:
     void SetUp() override;
@@ -111,6 +119,13 @@ protected:
     std::unique_ptr<FakeRotation> rotation;
     FakeDraw draw;
     ScriptedRandom random;
+    // The render list's own ports: the media it opens (podcast_media), the studio, the download
+    // window, the wait's timer steps, messages, placeholders, announcements, speech and streams
+    // (podcast), the multi-voice file (voices) and what it posts (posted).
+    FakeElementMedia podcast_media;
+    PodcastFakes podcast;
+    FakeVoices voices;
+    PostedMessages posted;
     std::unique_ptr<PodcastRenderList> render;
 
     // Media: names that do not open (until the studio sends them, when they are in `at_studio`).
@@ -119,15 +134,12 @@ protected:
     std::vector<std::string> requested;  // "<name>:<kind>"
     std::vector<std::string> shown;      // "<title>|<text>"
     int busy_checks = 0;                 // transfers_busy answers true this many times
-    bool download_cancelled = false;
-    int sequence_used = 0;
+    bool& download_cancelled = podcast.downloads.cancelled;
+    // WM_APP_SEQUENCE_USED posts.
+    int sequence_used() const;
     std::vector<std::string> voice_parts;  // "<name>:<last>"
     bool announcement_ok = false;
-    struct TimerStep {
-        int ms;
-        std::function<void()> step;
-    };
-    std::deque<TimerStep> timers;
+    std::deque<QueuedSteps::Step>& timers = podcast.steps.steps;
 };
 
 }  // namespace vorna::test

@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(Prepare, AFileNamedByPlaceholdersOpensOnlyWhenItIsNext) {
-    render->services().expand_placeholders = [](std::string_view text, int, double) {
+    podcast.placeholders.expand_at = [](std::string_view text, int, double) {
         std::string t(text);
         if (const auto at = t.find("%hh%"); at != std::string::npos) t.replace(at, 4, "06");
         return t;

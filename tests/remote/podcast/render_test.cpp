@@ -122,11 +122,10 @@ protected:
         engine = std::make_unique<RemoteAudio>(AudioEngineTables::of(*state), *kit);
         engine->set_media_lock_wait_ms(200);
         kit->init(0, 44100);
-        render->services().sound_header1 = [this](playout_element& e, std::uint32_t flags, bool no_search) {
-            return engine->sound_header1(e, flags, no_search) != 0;
+        podcast_media.open = [this](playout_element& e, std::uint32_t flags, bool no_search) {
+            return engine->sound_header1(e, flags, no_search);
         };
-        render->services().show_message = [this](const std::string& title, const std::string& text,
-                                                 int kind) {
+        podcast.messages.shown = [this](const std::string& title, const std::string& text, int kind) {
             shown.push_back(title + "|" + text + "|" + std::to_string(kind));
         };
         renderer = std::make_unique<PodcastRenderer>(*render, *engine);
@@ -355,9 +354,7 @@ TEST_F(RenderFixture, AStreamPlaysItsDurationAndOneThatCannotBeReachedIsLeftOutA
     std::mutex& mutex = answer_queue.mutex;
     std::deque<std::function<void()>>& answers = answer_queue.queued;
     NetworkStreams streams(*engine, state->media.url_table.all(), &answer_queue);
-    render->services().open_stream = [&](const playout_element& e, std::function<void(std::uint32_t)> done) {
-        streams.open_url_stream(read_field(e.file_name), -1, std::move(done));
-    };
+    podcast.streams.to = &streams;
     const auto render_with_answers = [&](const std::string& name) {
         const std::string path = folder + "out/" + name + ".wav";
         EXPECT_TRUE(renderer->begin(path, kWavStereo, state->audio.encoder_preset_table.all()));
@@ -710,8 +707,8 @@ TEST_F(RenderFixture, AMidstreamOverlaySoundsInThePodcastAtItsTagsPosition) {
 TEST_F(RenderFixture, ASpeechElementIsSpokenWhenItGoesOnAirAndPlays) {
     std::function<void()> pending;
     bool written = true;
-    render->services().generate_speech = [](playout_element&, int) { return true; };
-    render->services().speak_now = [&](playout_element& e, std::function<void(bool)> done) {
+    podcast.speech.generate = [&](playout_element& e, int place, std::function<void(bool)> done) {
+        if (place != 0) return true;
         at::write_wav(folder + "speech.wav", at::sine(440, 1.5, 44100, 2, 0.5f), false);
         write_field(e.second_text, folder);
         write_field(e.file_name, "speech.wav");

@@ -19,18 +19,22 @@
 #include "platform/audio/audio_test_support.h"
 #include "platform/audio/scripted_audio_backend.h"
 #include "platform/core/app_folder.h"
+#include "platform/core/clock.h"
 #include "platform/forms/grab.h"
 #include "platform/hub/recording_sink.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/main/main_pages.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/main/spot_globals.h"
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_speech_window.h"
 #include "spot_audio_fixture.h"
 #include "support/loopback_http.h"
+#include "support/message_fakes.h"
 #include "support/qt_test_support.h"
 #include "support/settings_support.h"
+#include "support/speech_fakes.h"
 #include "support/test_support.h"
 
 // The records' item slots share their name with Qt's keyword, which this test does not use.
@@ -43,6 +47,7 @@ constexpr std::int32_t kToday = 46000;
 
 class SpotSpeechTest : public test::SpotAudioFixture {
 protected:
+    int refreshes = 0;
     void SetUp() override {
         make_folder("vss", {"Download/Speech"});
         studio_settings_block& studio = *state.config.studio_settings;
@@ -52,27 +57,20 @@ protected:
         start_audio(&backend_);
         prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get());
 
-        SpeechServices s;
-        s.log = [](std::string_view) {};
-        s.text = [this](std::int32_t id) { return state.config.texts.text(id); };
-        s.start_worker = [](const std::string&, std::function<void()> work) {
-            work();  // the request on this thread: the fake answers on its own
-            return true;
-        };
-        s.on_ui_thread = [](std::function<void()> task) {
+        // The request on this thread (the fake answers on its own), its outcome through the event loop.
+        work_.ui = [](std::function<void()> task) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
         };
         SpeechServiceAddresses a;
         a.elevenlabs = fake_.url("");
-        job_ = std::make_unique<SpeechJob>(studio, app_, a, "", s);
+        job_ = std::make_unique<SpeechJob>(studio, app_, a, "",
+                                           SpeechPorts{messages_, work_, state.config.texts, job_clock_});
         voice_record& v = job_->voices()[1];
         write_field(v.voice_id, "anna-id");
         write_field(v.name, "Anna");
-        SpotSpeechServices w;
-        w.apri_preascolto = [this](const playout_element& e) { prelisten_->window().apri_preascolto(e, 0); };
-        w.refresh_page = [this] { ++refreshes; };
-        w.today = [] { return kToday; };
-        speech_ = std::make_unique<SpotSpeech>(ScheduleView::of(state), studio, *job_, w);
+        speech_ =
+            std::make_unique<SpotSpeech>(ScheduleView::of(state), studio, *job_,
+                                         SpotSpeechPorts{nullptr, &pages_, &prelisten_->window(), today_});
         state.breaks.sequence_table.resize(2);
         state.breaks.sequence_table[1].time_of_day = 3600;
         state.breaks.customer_table.resize(2);
@@ -119,11 +117,27 @@ protected:
         test::LoopbackHttp::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " +
                                              std::to_string(spoken_.size()) + "\r\n\r\n" + spoken_);
     }};
+    // The main window's pages: how often the shown one was filled again.
+    class Pages final : public MainPages {
+    public:
+        explicit Pages(int& refreshes) : refreshes_(refreshes) {}
+        void show_page(int) override {}
+        int shown_page() const override { return 0; }
+        void maintab_Change() override { ++refreshes_; }
+
+    private:
+        int& refreshes_;
+    };
+
     audio::ScriptedAudioBackend backend_;
+    test::FakeMessages messages_;
+    test::FakeWork work_;
+    ManualClock job_clock_{0.0};
+    ManualClock today_{kToday + 0.5};
+    Pages pages_{refreshes};
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::unique_ptr<SpeechJob> job_;
     std::unique_ptr<SpotSpeech> speech_;
-    int refreshes = 0;
 };
 
 TEST_F(SpotSpeechTest, APrelistenedSpeechItemFromTheServiceBecomesAPlayableSpot) {

@@ -1,0 +1,22 @@
+// Port: the download progress window progressodownload as a part that waits for the studio's files
+// watches it (provided in the main program by its progress windows).
+//
+// Threading contract: user-interface thread.
+#pragma once
+
+namespace vorna {
+
+class DownloadProgress {
+public:
+    // Made ready for a wait: the operator's earlier closing of the window no longer counts.
+    virtual void reset_download_wait() = 0;
+    // Whether the window is on show now.
+    virtual bool download_window_shown() const = 0;
+    // Whether the operator closed the window since the wait was made ready.
+    virtual bool download_cancelled() const = 0;
+
+protected:
+    ~DownloadProgress() = default;
+};
+
+}  // namespace vorna
