@@ -164,7 +164,7 @@ void SpotPrelistenPart::make_speech() {
         SpeechPorts{messages_, *speech_work_, state.config.texts, app_clock()});
     speech_ = std::make_unique<SpotSpeech>(
         ScheduleView::of(state), *state.config.studio_settings, *speech_job_,
-        SpotSpeechPorts{main_side_.get(), main_side_.get(), &prelisten_->window(), app_clock()});
+        SpotSpeechPorts{p.main_window(), main_side_.get(), &prelisten_->window(), app_clock()});
     p.ports().provide<SpeechWindows>(*speech_);
     p.main_window()->set_command_target(SpotCommandOwner::speech,
                                         [this](int index) { speech_->speech_window_buttons(index); });
