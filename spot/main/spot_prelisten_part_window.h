@@ -25,6 +25,7 @@ class SpotPrelisten;
 class SpotQuestions;
 class SpotRecorder;
 class SpotSpeech;
+class StudioFileOffers;
 
 class SpotPrelistenPart final : public SpotSubsystem,
                                 public AudioEditing,
@@ -36,6 +37,7 @@ public:
 
     void attach(SpotProgram& program) override;
     void wire(SpotProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 
@@ -62,12 +64,11 @@ private:
 
     SpotProgram* program_ = nullptr;
     class MainWindowSide;
-    std::unique_ptr<MainWindowSide> main_side_;  // the pre-listen window's owner; outlives the window
+    std::unique_ptr<MainWindowSide> main_side_;  // the pre-listen window's pages; outlives the window
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::unique_ptr<SpotQuestions> questions_;  // the recorder's, over the main window
     std::unique_ptr<SpotRecorder> recorder_;
-    class EditorUploads;
-    std::unique_ptr<EditorUploads> editor_uploads_;  // the studio link as the audio editor uses it
+    StudioFileOffers* studio_offers_ = nullptr;  // the studio link's upload list, from wire on
     std::unique_ptr<AudioEditorLauncher> audio_editor_;
     class SpeechWork;
     std::unique_ptr<SpeechWork> speech_work_;  // the speech job's workers
