@@ -25,14 +25,24 @@ void settings(Input input) {
                           state->config.font_table.all(),
                           state->config.list_column_widths.all(),
                           state->config.csv_column_choices.all()};
-    SettingsServices services;
-    services.default_output_device = [] { return 0; };
-    services.device_name = [](int index) -> std::optional<std::string> {
-        if (index == 1) return std::string("Speakers");
-        return std::nullopt;
-    };
-    services.font_installed = [](const std::string& name) { return name.size() % 2 == 0; };
-    SettingsFiles files(scratch(), tables, services, kDefaultTextCipherKey, "VornaStudioRemote 1.0");
+    // One device, and fonts whose name has an even length.
+    class Devices final : public SoundDevices {
+    public:
+        std::optional<std::int32_t> default_output_device() override { return 0; }
+        std::optional<std::string> device_name(int index) override {
+            if (index == 1) return std::string("Speakers");
+            return std::nullopt;
+        }
+    } devices;
+    class Fonts final : public FontCheck {
+    public:
+        bool font_installed(const std::string& name) override { return name.size() % 2 == 0; }
+        void report_missing_font(const std::string&, const std::string&) override {}
+    } fonts;
+    SettingsPorts ports;
+    ports.devices = &devices;
+    ports.fonts = &fonts;
+    SettingsFiles files(scratch(), tables, ports, kDefaultTextCipherKey, "VornaStudioRemote 1.0");
     files.load_fonts();
     files.load_settings();
     files.load_session_state();

@@ -28,6 +28,7 @@ void ProgramConfiguration::attach(RemoteProgram& program) {
     folders_ = std::make_unique<FolderList>(
         FolderTable{state.config.folder_texts.all(), state.config.folder_last_use.all()},
         program.app_folder());
+    folder_directory_ = std::make_unique<FolderListDirectory>(*folders_);
 
     ListLookContext look;
     look.playlistview = &program.playlistview();
@@ -39,7 +40,7 @@ void ProgramConfiguration::attach(RemoteProgram& program) {
     look_ = std::make_unique<ListLook>(std::move(look));
 
     PortRegistry& ports = program.ports();
-    ports.provide<FolderDirectory>(*this);
+    ports.provide<FolderDirectory>(*folder_directory_);
     ports.provide<StudioSettingsFile>(*this);
     ports.provide<ShortcutFilter>(*this);
     ports.provide<DeviceLog>(*this);
@@ -165,24 +166,12 @@ void ProgramConfiguration::log_input_devices() {
     combos_->riempicbaudioin(kDeviceLogMode, false, false);
 }
 
-void ProgramConfiguration::percorsi_carica(const std::string& path) { folders_->percorsi_carica(path); }
-
-void ProgramConfiguration::aggiorna_percorsi(const std::string& folder) {
-    folders_->aggiorna_percorsi(folder, false);
-}
-
-void ProgramConfiguration::percorsi_salva() { folders_->percorsi_salva(); }
-
 void ProgramConfiguration::cmdpercorsi_Click(int index) {
     if (window_) {
         window_->cmdpercorsi_Click(index);
     } else if (index == 1) {
         folders_->optimise();
     }
-}
-
-std::string ProgramConfiguration::find_in_folder_list(const std::string& file_name) {
-    return folders_->find_in_folder_list(file_name) < 0 ? std::string() : folders_->folder(0);
 }
 
 }  // namespace vorna

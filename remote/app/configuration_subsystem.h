@@ -34,7 +34,6 @@ namespace vorna {
 class SongListColumns;
 
 class ProgramConfiguration final : public Subsystem,
-                                   public FolderDirectory,
                                    public StudioSettingsFile,
                                    public ShortcutFilter,
                                    public DeviceLog,
@@ -52,11 +51,6 @@ public:
     void apply_list_look();
     void cmdpercorsi_Click(int index);
 
-    // FolderDirectory.
-    std::string find_in_folder_list(const std::string& file_name) override;
-    void percorsi_carica(const std::string& path) override;
-    void aggiorna_percorsi(const std::string& folder) override;
-    void percorsi_salva() override;
     // StudioSettingsFile.
     void load_studio_settings() override;
     // ShortcutFilter.
@@ -79,6 +73,7 @@ private:
     RemoteProgram* program_ = nullptr;
     SongListColumns* song_columns_ = nullptr;  // found in wire; required
     std::unique_ptr<FolderList> folders_;
+    std::unique_ptr<FolderListDirectory> folder_directory_;
     std::unique_ptr<ListLook> look_;
     FixedDeviceList no_devices_;
     std::unique_ptr<DevicelessCardEngine> deviceless_engine_;

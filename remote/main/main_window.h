@@ -17,6 +17,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/named_timer.h"
 #include "remote/main/menu_table.h"
+#include "remote/settings/connection_panel_values.h"
 #include "remote/settings/window_bounds.h"
 
 class QHBoxLayout;
@@ -37,7 +38,7 @@ class PlaylistEditor;
 class RemoteProgram;
 class StudioUploads;
 
-class MainWindow : public QObject {
+class MainWindow : public QObject, public ConnectionPanelValues {
 public:
     explicit MainWindow(RemoteProgram& program);
     ~MainWindow() override;
@@ -71,7 +72,7 @@ public:
     // The connection panel's four boxes take the values without their change handlers storing them
     // again; click_connect clicks cmdconnetto as the operator would.
     void fill_connection_panel(const std::string& name, const std::string& address, const std::string& port,
-                               const std::string& password);
+                               const std::string& password) override;
     void click_connect();
     QMenuBar* menu_bar() const { return menu_bar_; }
 

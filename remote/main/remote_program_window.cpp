@@ -218,11 +218,12 @@ bool RemoteProgram::start() {
         SettingsTables{&*state.config.settings, &*state.config.studio_settings, state.audio.vornacard.all(),
                        state.config.shortcut_table.all(), state.config.font_table.all(),
                        state.config.list_column_widths.all(), state.config.csv_column_choices.all()},
-        settings_services(), options_.password_key, main_caption(id));
+        settings_ports(), options_.password_key, main_caption(id));
     settings_files_->load_fonts();
 
     // 8. The main window with its caption and menu; the hub delivers to it from now on.
     main_ = std::make_unique<MainWindow>(*this);
+    settings_files_->set_connection_panel(main_.get());
     main_->form()->setWindowTitle(to_qstring(main_caption(id)));
     frame_.watch_main_window(main_->form());
     main_->attach_menu(build_menu_table(state.config.texts));
@@ -323,44 +324,32 @@ void RemoteProgram::build_windows() {
     progress_->build_download_progress_window();
 }
 
-SettingsServices RemoteProgram::settings_services() {
-    SettingsServices s;
-    s.fill_connection_panel = [this](const std::string& name, const std::string& address,
-                                     const std::string& port, const std::string& password) {
-        if (main_) main_->fill_connection_panel(name, address, port, password);
-    };
-    // Without the audio engine there is no device: the master mix is the default.
-    s.default_output_device = [this] {
-        DeviceListProvider* devices = ports().find<DeviceListProvider>();
-        return devices ? trovaschedadefault(*devices, state_->config.texts, false) : 0;
-    };
-    s.device_name = [this](int index) -> std::optional<std::string> {
-        DeviceListProvider* devices = ports().find<DeviceListProvider>();
-        return devices ? vorna::device_name(*devices, index) : std::nullopt;
-    };
-    // Without the configuration (a test's program of a few parts) there is no folder list.
-    if (FolderDirectory* folders = ports().find<FolderDirectory>()) {
-        s.load_folder_list = [folders](const std::string& path) { folders->percorsi_carica(path); };
-        s.register_folder = [folders](const std::string& folder) { folders->aggiorna_percorsi(folder); };
-        s.save_folder_list = [folders] { folders->percorsi_salva(); };
+class ProgramSoundDevices final : public SoundDevices {
+public:
+    ProgramSoundDevices(DeviceListProvider& devices, const LanguageTexts& texts) : devices_(devices), texts_(texts) {}
+    std::optional<std::int32_t> default_output_device() override {
+        return trovaschedadefault(devices_, texts_, false);
     }
-    s.font_installed = [this](const std::string& name) {
-        auto table = state_->config.font_table.all();
-        return font_installed(name, &table);
-    };
-    s.report_missing_font = [this](const std::string& caption, const std::string& text) {
-        options_.font_message(caption, text);
-    };
-    // The width table counts a list's columns from 1, as its headers are (the list look reads it so):
-    // list-view column c is entry c + 1, and entry 0 stays unused (a width of 0 is never stored).
-    s.column_widths = [this](int list) -> std::optional<std::vector<double>> {
-        ListView* view = playlistview_(list);
-        if (!view) return std::nullopt;
-        std::vector<double> widths{0.0};
-        for (int c = 0; c < view->rows().column_count(); ++c) widths.push_back(view->column_width_twips(c));
-        return widths;
-    };
-    return s;
+    std::optional<std::string> device_name(int index) override { return vorna::device_name(devices_, index); }
+
+private:
+    DeviceListProvider& devices_;
+    const LanguageTexts& texts_;
+};
+
+SettingsPorts RemoteProgram::settings_ports() {
+    // Without the audio engine there is no device: the pre-listen card keeps the master mix (code 0).
+    if (DeviceListProvider* devices = ports().find<DeviceListProvider>())
+        sound_devices_ = std::make_unique<ProgramSoundDevices>(*devices, state_->config.texts);
+    font_check_ = std::make_unique<InstalledFontCheck>(state_->config.font_table.all(), options_.font_message);
+    column_widths_ = std::make_unique<ListViewColumnWidths>([this](int list) { return playlistview_(list); });
+    SettingsPorts p;
+    p.devices = sound_devices_.get();
+    // Without the configuration (a test's program of a few parts) there is no folder list.
+    p.folders = ports().find<FolderDirectory>();
+    p.fonts = font_check_.get();
+    p.columns = column_widths_.get();
+    return p;
 }
 
 bool RemoteProgram::activate_previous_instance() {

@@ -44,6 +44,7 @@
 #include "remote/settings/components.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/outside_programs.h"
+#include "remote/settings/list_widths_window.h"
 #include "remote/settings/settings_files.h"
 
 namespace vorna {
@@ -79,6 +80,9 @@ struct ProgramOptions {
     // Folders searched for outside programs; empty = the folders of $PATH.
     std::vector<std::string> program_search_path;
 };
+
+// The audio engine's device list as the settings files see it (SoundDevices).
+class ProgramSoundDevices;
 
 class RemoteProgram {
 public:
@@ -180,7 +184,8 @@ private:
     void start_audio();
     void startup_step(StartupStep step);
     void end_step(EndStep step);
-    SettingsServices settings_services();
+    // The ports of the settings files.
+    SettingsPorts settings_ports();
     bool activate_previous_instance();
     void close_all_forms();
     void load_texts();
@@ -201,6 +206,9 @@ private:
     std::unique_ptr<MessageWindow> message_window_;
     std::unique_ptr<ProgressHost> progress_host_;
     std::unique_ptr<ProgressWindows> progress_;
+    std::unique_ptr<ProgramSoundDevices> sound_devices_;
+    std::unique_ptr<InstalledFontCheck> font_check_;
+    std::unique_ptr<ListViewColumnWidths> column_widths_;
     std::unique_ptr<SettingsFiles> settings_files_;
     std::unique_ptr<NamedTimer> tmaggiornadialog_;
     ControlArray<ListView> playlistview_{"playlistview"};

@@ -1,5 +1,6 @@
 // The font table's defaults, the display fonts and their substitutes on this machine.
 #include "remote/settings/display_fonts.h"
+#include "remote/settings/font_check.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -155,6 +156,20 @@ int install_fonts(std::string_view fonts_folder) {
         if (!present.isEmpty()) QFont::insertSubstitutions(name, present);
     }
     return registered;
+}
+
+}  // namespace vorna
+
+namespace vorna {
+
+bool InstalledFontCheck::font_installed(const std::string& name) {
+    if (table_.size() != kFontTableSize) return vorna::font_installed(name);
+    std::span<font_record, kFontTableSize> table = table_.first<kFontTableSize>();
+    return vorna::font_installed(name, &table);
+}
+
+void InstalledFontCheck::report_missing_font(const std::string& caption, const std::string& text) {
+    if (message_) message_(caption, text);
 }
 
 }  // namespace vorna

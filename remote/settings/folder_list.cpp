@@ -254,4 +254,8 @@ std::vector<FolderRow> FolderList::refresh_order() {
     return rows;
 }
 
+std::string FolderListDirectory::find_in_folder_list(const std::string& file_name) {
+    return list_.find_in_folder_list(file_name) < 0 ? std::string() : list_.folder(0);
+}
+
 }  // namespace vorna

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "remote/settings/folder_directory.h"
+
 namespace vorna {
 
 inline constexpr std::size_t kFolderEntries = 514;
@@ -95,6 +97,20 @@ private:
     int full_list_text_;
     bool unreadable_ = false;
     bool keep_entry_zero_ = false;
+};
+
+// The folder list as the FolderDirectory port of a program: a folder joins it without the quiet
+// flag, and a file is looked for as find_in_folder_list does (the folder found, "" when none).
+class FolderListDirectory final : public FolderDirectory {
+public:
+    explicit FolderListDirectory(FolderList& list) : list_(list) {}
+    std::string find_in_folder_list(const std::string& file_name) override;
+    void percorsi_carica(const std::string& path) override { list_.percorsi_carica(path); }
+    void aggiorna_percorsi(const std::string& folder) override { list_.aggiorna_percorsi(folder, false); }
+    void percorsi_salva() override { list_.percorsi_salva(); }
+
+private:
+    FolderList& list_;
 };
 
 }  // namespace vorna

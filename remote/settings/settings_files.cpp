@@ -198,11 +198,11 @@ void check_settings_ranges(settings_record& s, studio_settings_block& studio) {
     if (s.lookup_field_mask == 0) s.lookup_field_mask = 1726;
 }
 
-SettingsFiles::SettingsFiles(std::string app_folder, SettingsTables tables, SettingsServices services,
-                             CipherKey key, std::string program_caption)
+SettingsFiles::SettingsFiles(std::string app_folder, SettingsTables tables, SettingsPorts ports, CipherKey key,
+                             std::string program_caption)
     : app_(std::move(app_folder)),
       t_(tables),
-      s_(std::move(services)),
+      p_(ports),
       key_(key),
       caption_(std::move(program_caption)) {
     if (!app_.empty() && app_.back() != '/') app_ += '/';
@@ -255,19 +255,18 @@ void SettingsFiles::save_fonts() { write_table("VornaFonts.dat", bytes_of(t_.fon
 bool SettingsFiles::read_settings_record() {
     if (!read_table("VornaRemote.cfg", bytes_of(t_.settings), kVersion)) return false;
     const settings_record& s = *t_.settings;
-    if (s_.fill_connection_panel) {
+    if (panel_) {
         const std::string password = decipher_text(read_field(s.studio_password), key_);
-        s_.fill_connection_panel(read_field(s.studio_name), read_field(s.studio_address),
+        panel_->fill_connection_panel(read_field(s.studio_name), read_field(s.studio_address),
                                  std::to_string(s.studio_port), password);
     }
     return true;
 }
 
 void SettingsFiles::load_folder_list(std::span<const std::string_view> registered) {
-    if (s_.load_folder_list) s_.load_folder_list(path("VornaRemoteFolders.dat"));
-    if (s_.register_folder) {
-        for (std::string_view folder : registered) s_.register_folder(path(folder));
-    }
+    if (!p_.folders) return;
+    p_.folders->percorsi_carica(path("VornaRemoteFolders.dat"));
+    for (std::string_view folder : registered) p_.folders->aggiorna_percorsi(path(folder));
 }
 
 void SettingsFiles::load_cards(DeviceChangeLine line) {
@@ -283,8 +282,8 @@ void SettingsFiles::load_settings(CardDeviceLookup lookup) {
     // 1-3. The settings record.
     if (read_settings_record()) {
         check_settings_ranges(*t_.settings, *t_.studio);
-    } else if (s_.default_output_device) {
-        t_.cards[card_index::prelisten_output].card_device_code = s_.default_output_device();
+    } else if (const auto code = p_.devices ? p_.devices->default_output_device() : std::nullopt) {
+        t_.cards[card_index::prelisten_output].card_device_code = *code;
     }
 
     // 4. The folder list.
@@ -316,11 +315,11 @@ void SettingsFiles::find_moved_devices(DeviceChangeLine line) {
         card_record& card = t_.cards[i];
         const std::int32_t code = card.card_device_code;
         const std::string stored = read_field(card.card_device_id);
-        if (code < 1 || stored.empty() || !s_.device_name) continue;
-        const auto present = s_.device_name(code - 1);
+        if (code < 1 || stored.empty() || !p_.devices) continue;
+        const auto present = p_.devices->device_name(code - 1);
         if (present && cut_and_trim(*present) == stored) continue;
         for (int j = 0; j < 500; ++j) {
-            const auto name = s_.device_name(j);
+            const auto name = p_.devices->device_name(j);
             if (!name || cut_and_trim(*name) != stored) continue;
             const std::string moved =
                 " from index " + std::to_string(code - 1) + " to index " + std::to_string(j);
@@ -335,13 +334,12 @@ void SettingsFiles::find_moved_devices(DeviceChangeLine line) {
 }
 
 void SettingsFiles::check_fonts() {
-    if (!s_.font_installed) return;
+    if (!p_.fonts) return;
     const LanguageTexts& texts = ui_texts();
     for (std::size_t i = 0; i < t_.fonts.size(); ++i) {
         const std::string name = read_field(t_.fonts[i].name);
-        if (name.empty() || s_.font_installed(name)) continue;
-        if (s_.report_missing_font)
-            s_.report_missing_font(caption_, texts.text(176) + kCrLf + name + kCrLf + texts.text(177));
+        if (name.empty() || p_.fonts->font_installed(name)) continue;
+        p_.fonts->report_missing_font(caption_, texts.text(176) + kCrLf + name + kCrLf + texts.text(177));
         return;
     }
 }
@@ -352,7 +350,7 @@ void SettingsFiles::save_settings_record() {
 }
 
 void SettingsFiles::save_folder_list() {
-    if (s_.save_folder_list) s_.save_folder_list();
+    if (p_.folders) p_.folders->percorsi_salva();
 }
 
 void SettingsFiles::save_cards() { write_table("VornaRemoteDevices.cfg", bytes_of(t_.cards), kVersion); }
@@ -417,9 +415,9 @@ void SettingsFiles::save_column_state(const ColumnStateFile& file) {
 void SettingsFiles::load_session_state() { load_column_state(kSessionStateFile); }
 
 void SettingsFiles::save_session_state() {
-    if (s_.column_widths && !unreadable(kSessionStateFile.name)) {
+    if (p_.columns && !unreadable(kSessionStateFile.name)) {
         for (int list = 1; list <= 24; ++list) {
-            const auto widths = s_.column_widths(list);
+            const auto widths = p_.columns->column_widths(list);
             if (!widths) continue;
             for (std::size_t c = 0; c < widths->size() && c <= 100; ++c) {
                 const double w = (*widths)[c];

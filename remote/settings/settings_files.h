@@ -28,6 +28,11 @@
 #include "platform/text/text_cipher.h"
 #include "remote/records/card_record.h"
 #include "remote/records/settings_records.h"
+#include "remote/settings/connection_panel_values.h"
+#include "remote/settings/folder_directory.h"
+#include "remote/settings/font_check.h"
+#include "remote/settings/list_column_widths.h"
+#include "remote/settings/sound_devices.h"
 
 namespace vorna {
 
@@ -100,36 +105,25 @@ enum class DeviceChangeLine { by_identifier, by_card_name };
 // caller calls find_moved_devices (the list is made on a thread of its own meanwhile).
 enum class CardDeviceLookup { at_load, later };
 
-// What the settings files need of other parts of the program. Every member may be empty.
-struct SettingsServices {
-    // The connection panel: studio name, address, port as decimal text, the deciphered password.
-    std::function<void(const std::string& name, const std::string& address, const std::string& port,
-                       const std::string& password)>
-        fill_connection_panel;
-    // The system's default output device code (trovaschedadefault with 0).
-    std::function<std::int32_t()> default_output_device;
-    // The name of the output device at index 0..499, nullopt when there is no device at that index.
-    std::function<std::optional<std::string>(int index)> device_name;
-    // The folder list: load from a file, register a folder, save.
-    std::function<void(const std::string& path)> load_folder_list;
-    std::function<void(const std::string& folder)> register_folder;
-    std::function<void()> save_folder_list;
-    // Whether a font of that name can be shown.
-    std::function<bool(const std::string& name)> font_installed;
-    // The system-modal message for a missing font (caption, text).
-    std::function<void(const std::string& caption, const std::string& text)> report_missing_font;
-    // The widths in twips of the columns of list view l (1..24) by column number counted from 1, as
-    // the width table and the list look count them (entry 0 is not stored); nullopt when that list
-    // does not exist.
-    std::function<std::optional<std::vector<double>>(int list)> column_widths;
+// The parts of the program the settings files reach. Each may be null (a test's program of a few
+// parts, the spot program): then its step is left out, as said for each.
+struct SettingsPorts {
+    SoundDevices* devices = nullptr;      // null: the pre-listen card keeps its code, no device moves
+    FolderDirectory* folders = nullptr;   // null: no folder list is read, joined or written
+    FontCheck* fonts = nullptr;           // null: the fonts are not checked
+    ListColumnWidths* columns = nullptr;  // null: VornaTemp.dat keeps the width table as it is
 };
 
 // The settings files of one data folder and what happened when they were read.
 class SettingsFiles {
 public:
     // app_folder ends with "/"; program_caption is the program's name, a blank and its version.
-    SettingsFiles(std::string app_folder, SettingsTables tables, SettingsServices services, CipherKey key,
+    SettingsFiles(std::string app_folder, SettingsTables tables, SettingsPorts ports, CipherKey key,
                   std::string program_caption);
+
+    // The main window's connection panel, once it is there: read_settings_record shows the studio
+    // of the settings in it (null: in none).
+    void set_connection_panel(ConnectionPanelValues* panel) { panel_ = panel; }
 
     std::string path(std::string_view file_name) const { return app_ + std::string(file_name); }
 
@@ -182,7 +176,8 @@ private:
 
     std::string app_;
     SettingsTables t_;
-    SettingsServices s_;
+    SettingsPorts p_;
+    ConnectionPanelValues* panel_ = nullptr;
     CipherKey key_;
     std::string caption_;
     std::vector<std::string> unreadable_;

@@ -42,6 +42,7 @@
 #include "remote/playlists/breaks_import.h"
 #include "remote/playlists/spot_data_file.h"
 #include "spot/customers/break_item_lengths.h"
+#include "spot/customers/customer_spot_durations.h"
 #include "spot/customers/spot_item_rules.h"
 #include "spot/customers/spot_data_tables.h"
 
@@ -93,7 +94,7 @@ struct SpotDataView {
     }
 };
 
-class SpotDataFiles final : public BreakItemLengths, public SpotItemRules {
+class SpotDataFiles final : public BreakItemLengths, public SpotItemRules, public CustomerSpotDurations {
 public:
     // new_ids: the draws of new object ids (empty: a uniform random generator).
     SpotDataFiles(SpotDataView tables, SpotDataPorts ports, ObjectIdSource new_ids = {});
@@ -141,7 +142,7 @@ public:
     void clear_probe_marks();
     // Slot 0's duration: the shortest duration of the customer's spots valid on the day; 0 when none is
     // valid, 30 s when the customer has no spot.
-    void customer_spot_duration(std::int32_t customer, std::int32_t day);
+    void customer_spot_duration(std::int32_t customer, std::int32_t day) override;
 
     // An object id in 1..0x7FFFFFFF that no customer element (any record, slots 0..39) carries.
     std::int32_t new_object_id();

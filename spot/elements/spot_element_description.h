@@ -28,6 +28,7 @@
 #include "remote/records/spot_records.h"
 #include "remote/songs/validity_rules.h"
 #include "spot/customers/spot_data_tables.h"
+#include "spot/schedule/item_descriptions.h"
 
 namespace vorna {
 
@@ -76,9 +77,14 @@ bool settle_record_items(std::span<customer_record> customers, const LanguageTex
 // The same over the banners.
 bool settle_record_items(std::span<playout_element> banners, const LanguageTexts& texts);
 
-class SpotElementDescriber {
+class SpotElementDescriber final : public ItemDescriptions {
 public:
     explicit SpotElementDescriber(SpotDescriptionTables tables) : t_(std::move(tables)) {}
+
+    // ItemDescriptions: describe's line text on the day.
+    std::string item_description(const playout_element& item, std::int32_t day) const override {
+        return describe(item, day).line_text;
+    }
 
     // descrivioggetto: the five results for the element on the date (0: today). A failure logs "Error
     // on descrivioggetto <error> <file>" and gives what was built so far.

@@ -162,7 +162,7 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
     b.progress_closed = [this] { return ports_.progress && ports_.progress->stop_requested(); };
     b.finished = [this] {
         if (ports_.progress) ports_.progress->hide_progress();
-        breaks_changed(state_.breaks);
+        if (state_.spot.sequences_modified != 0) schedule_.breaks_written(-1);
         if (ports_.schedule_tab) ports_.schedule_tab->refresh_break_lists();
     };
 }
@@ -634,7 +634,7 @@ void SpotElementWindowSet::cmdapplicaproprietasequenza_Click() {
     v.colour = c.colour;
     const bool is_new = apply_break_settings(state_.breaks, c.selected, v, v.liner_set != c.loaded_liner,
                                              state_.config.texts);
-    state_.spot.sequences_modified = kModified;
+    schedule_.breaks_written(-1);
     c.form->hide();
     if (ScheduleTabRefresh* tab = ports_.schedule_tab) {
         tab->rename_shown_band(cut_and_trim(v.band_name));

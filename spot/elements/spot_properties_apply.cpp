@@ -101,6 +101,14 @@ void SpotPropertiesApply::set_modified_of_context() {
     }
 }
 
+void SpotPropertiesApply::written_in_context() {
+    if (spot_.current_break == -1) {
+        schedule_.customers_written(spot_.current_customer);
+    } else if (spot_.current_break >= 0) {
+        schedule_.breaks_written(spot_.current_break);
+    }
+}
+
 void SpotPropertiesApply::apply(playout_element& e, const PropertiesEdit& edit) {
     if (services_.set_duration) services_.set_duration(e);
     e.element_properties = edit.properties;
@@ -114,7 +122,6 @@ void SpotPropertiesApply::confirm(const PropertiesEdit& edit, std::span<const Se
         return;
     }
     set_modified_of_context();
-    breaks_changed(breaks_);
     if (rows.size() > 1) {
         const std::string text = cut_and_trim(texts_.text(kConfirmText)) + " " + std::to_string(rows.size()) +
                                  " " + cut_and_trim(texts_.text(kDaysText)) + " ?";
@@ -122,7 +129,7 @@ void SpotPropertiesApply::confirm(const PropertiesEdit& edit, std::span<const Se
         ask(text, [this, edit, copy = std::move(copy), done = std::move(done)](bool yes) {
             if (yes) apply_rows(edit, copy);
             apply_current(edit);  // a No changes the current item alone
-            breaks_changed(breaks_);
+            written_in_context();
             done(true);
         });
         return;
@@ -139,18 +146,20 @@ void SpotPropertiesApply::confirm(const PropertiesEdit& edit, std::span<const Se
                 }
                 apply_current(edit);
                 same_spot_copies(edit);
-                breaks_changed(breaks_);
+                written_in_context();
                 done(true);
             });
             return;
         }
         apply_current(edit);
+        written_in_context();
         done(true);
         return;
     }
     // The band of a break.
     band_colours(edit, edit.apply_to == kApplyToSameSpots);
     apply_current(edit);
+    written_in_context();
     done(true);
 }
 

@@ -72,6 +72,8 @@ public:
 
 private:
     playout_element* row_element(const SelectedItemRow& row);
+    // The written records of the context (a break, a customer) through the schedule's writes.
+    void written_in_context();
     void set_modified_of_context();
     void apply(playout_element& e, const PropertiesEdit& edit);
     std::string line(const playout_element& e) const;

@@ -233,6 +233,7 @@ bool SpotPickers::place_picked_element(playout_element& e) {
         if (stored.kind == element_kind::event && stored.sub_type == event_code::wait_until_time)
             stored.validity_rule.last_day = wait_time;
     }
+    if (schedule_) schedule_->breaks_written(spot_.current_break);
     refresh();
     return true;
 }

@@ -32,6 +32,7 @@
 #include "platform/forms/image_list.h"
 #include "platform/text/language_texts.h"
 #include "remote/settings/command_button_bars.h"
+#include "remote/settings/connection_panel_values.h"
 #include "remote/studiolink/connection_boxes_window.h"
 #include "spot/main/spot_commands.h"
 #include "spot/studiolink/spot_studio.h"
@@ -51,7 +52,10 @@ namespace vorna {
 class ListModel;
 class ListView;
 
-class SpotMainWindow final : public QObject, public SpotConnectionView, public CommandButtonBars {
+class SpotMainWindow final : public QObject,
+                             public SpotConnectionView,
+                             public CommandButtonBars,
+                             public ConnectionPanelValues {
 public:
     // close: Win_1_Close (it sets cancel); activity: Win_1_MouseMove.
     SpotMainWindow(std::string caption, std::function<void(bool& cancel)> close,
@@ -98,6 +102,11 @@ public:
     QPushButton* cmdconnetto() const { return cmdconnetto_; }
     // The connection panel's name, address, port and password boxes.
     const ConnectionBoxes& connection_boxes() const { return boxes_; }
+    // ConnectionPanelValues: the studio of the settings in the panel's boxes.
+    void fill_connection_panel(const std::string& name, const std::string& address, const std::string& port,
+                               const std::string& password) override {
+        show_connection_values(boxes_, name, address, port, &password);
+    }
     QPushButton* cmdaggiungi() const { return cmdaggiungi_; }
     QPushButton* cmdtermina() const { return cmdtermina_; }
     QLabel* lbnomeutente() const { return lbnomeutente_; }

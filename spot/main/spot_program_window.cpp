@@ -45,6 +45,7 @@
 #include "spot/main/spot_reports_window.h"
 #include "spot/main/spot_shell_part_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/schedule/break_schedule.h"
 #include "spot/schedule/spot_validity.h"
 #include "spot/schedule/studio_data_loaders.h"
 #include "spot/settings/spot_components.h"
@@ -265,11 +266,9 @@ void SpotProgram::make_data_files() {
     loaders_ = std::make_unique<StudioDataLoaders>(state.random, state.media, state.program.genre_names.all(),
                                                    state.config.texts, options_.app_folder, messages_);
     describer_ = std::make_unique<SpotElementDescriber>(spot_description_tables(state));
+    real_durations_ = std::make_unique<StudioRealDurations>(*state.config.studio_settings, state.config.texts);
     schedule_ = std::make_unique<BreakSchedule>(
-        ScheduleView::of(state),
-        spot_schedule_services(state, *describer_, [this](std::int32_t c, std::int32_t d) {
-            data_->customer_spot_duration(c, d);
-        }));
+        ScheduleView::of(state), SchedulePorts{describer_.get(), real_durations_.get(), data_.get(), &messages_});
 }
 
 void SpotProgram::sequences_loaded() {
@@ -296,7 +295,10 @@ void SpotProgram::banners_loaded() {
 
 // 6. The genre counts are made with the state; the font table's file.
 void SpotProgram::make_settings() {
-    settings_ = std::make_unique<SpotSettings>(*state_, settings_services(), options_.password_key,
+    font_check_ = std::make_unique<InstalledFontCheck>(std::span<font_record>(), options_.font_message);
+    SpotSettingsPorts p;
+    p.fonts = font_check_.get();
+    settings_ = std::make_unique<SpotSettings>(*state_, p, messages_, options_.password_key,
                                                main_caption(identity()));
     settings_->files().load_fonts([](std::span<font_record> fonts) { spot_default_fonts(fonts); });
     ports().provide<SettingsSaving>(*settings_);
@@ -310,6 +312,8 @@ void SpotProgram::make_main_window() {
         [this] {
             if (loop_) loop_->activity();
         });
+    // The connection panel shows the studio of the settings.
+    settings_->files().set_connection_panel(main_.get());
     hub_->set_handler(main_->form(),
                       [this](std::uint32_t number, std::intptr_t w, std::intptr_t l,
                              const std::string& text) { Win_1_MessageProc(number, w, l, text); });
@@ -492,23 +496,6 @@ void SpotProgram::build_main_window() {
             confirm_picker(*pickers_, index, b ? b->window() : nullptr, main_->form());
         });
     }
-}
-
-SpotSettingsServices SpotProgram::settings_services() {
-    SpotSettingsServices s;
-    // The connection panel shows the studio of the settings.
-    s.files.fill_connection_panel = [this](const std::string& name, const std::string& address,
-                                           const std::string& port, const std::string& password) {
-        if (main_) show_connection_values(main_->connection_boxes(), name, address, port, &password);
-    };
-    s.files.font_installed = [](const std::string& name) { return font_installed(name); };
-    s.files.report_missing_font = [this](const std::string& caption, const std::string& text) {
-        options_.font_message(caption, text);
-    };
-    s.message_box = [](const std::string& title, const std::string& text) {
-        show_message(title, text, kMessageError);
-    };
-    return s;
 }
 
 void SpotProgram::register_handlers() {

@@ -63,6 +63,7 @@ class SpotStudioLink;
 class StudioDataLoaders;
 class SpotElementDescriber;
 class SpotHolidayCalendar;
+class StudioRealDurations;
 class BreakSchedule;
 class ProgressWindows;
 class SpotLinkPart;
@@ -219,7 +220,6 @@ private:
     // The menu, the main window's controls, the pickers' confirm buttons (start-up step 8).
     void build_main_window();
     void make_progress_windows();
-    SpotSettingsServices settings_services();
     // SpotDataEvents: the loaded records are settled (their settling counts as a change); the breaks
     // are followed by the studio's data files.
     void customers_loaded() override;
@@ -240,12 +240,14 @@ private:
     std::unique_ptr<SpotPickers> pickers_;
     std::unique_ptr<MessageWindow> message_window_;
     ShownMessages messages_;  // the message window as the program's models take it
+    std::unique_ptr<InstalledFontCheck> font_check_;
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotHolidayCalendar> calendar_;
     std::unique_ptr<SpotDataFiles> data_;
     std::unique_ptr<SpotMainLoop> loop_;
     std::unique_ptr<StudioDataLoaders> loaders_;
     std::unique_ptr<SpotElementDescriber> describer_;
+    std::unique_ptr<StudioRealDurations> real_durations_;
     std::unique_ptr<BreakSchedule> schedule_;
     class ProgressSide;
     std::unique_ptr<ProgressSide> progress_side_;

@@ -1,6 +1,8 @@
 // The spot program's settings files.
 #include "spot/main/spot_settings.h"
 
+#include <cmath>
+
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -9,6 +11,7 @@
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/message_window.h"
 #include "remote/studiolink/studio_settings_loader.h"
 
 namespace vorna {
@@ -16,6 +19,9 @@ namespace vorna {
 namespace {
 
 constexpr std::size_t kSpotStudioBlockBytes = 50'012;
+// The lists whose column widths VornaSpotRemoteCsv.cfg keeps: breaks, break contents, customers,
+// news, banners.
+constexpr int kSpotColumnLists = 5;
 
 bool is_network_path(const std::string& folder) { return folder.find("\\\\") != std::string::npos; }
 
@@ -31,18 +37,19 @@ SettingsTables spot_settings_tables(SpotState& state) {
                           state.program.csv_column_flags.all()};
 }
 
-SpotSettings::SpotSettings(SpotState& state, SpotSettingsServices services, CipherKey key,
+SpotSettings::SpotSettings(SpotState& state, SpotSettingsPorts ports, OperatorMessages& messages, CipherKey key,
                            std::string caption)
-    : state_(state), services_(std::move(services)) {
+    : state_(state), ports_(ports), messages_(messages) {
     folders_ = std::make_unique<FolderList>(
         FolderTable{state.config.folder_texts.all(), state.config.folder_last_use.all()}, app_folder(), 384);
     // Entry 0 is the download folder the studio's delete orders search first: never emptied.
     folders_->keep_entry_zero(true);
-    SettingsServices files = services_.files;
-    files.load_folder_list = [this](const std::string& path) { folders_->percorsi_carica(path); };
-    files.register_folder = [this](const std::string& folder) { folders_->aggiorna_percorsi(folder, false); };
-    files.save_folder_list = [this] { folders_->percorsi_salva(); };
-    files_ = std::make_unique<SettingsFiles>(app_folder(), spot_settings_tables(state), std::move(files), key,
+    folder_directory_ = std::make_unique<FolderListDirectory>(*folders_);
+    SettingsPorts files;
+    files.folders = folder_directory_.get();
+    files.devices = ports_.devices;
+    files.fonts = ports_.fonts;
+    files_ = std::make_unique<SettingsFiles>(app_folder(), spot_settings_tables(state), files, key,
                                              std::move(caption));
 }
 
@@ -55,7 +62,7 @@ void SpotSettings::caricaconfigurazione() {
     // 1, 2.
     if (files_->read_settings_record()) {
         if (s.spot_purge_months == 0) s.spot_purge_months = 1;
-        if (services_.apply_grid_lines) services_.apply_grid_lines(s.remote_list_grid_lines != 0);
+        if (ports_.grid_lines) ports_.grid_lines->apply_grid_lines(s.remote_list_grid_lines != 0);
     }
     // 3.
     if (s.spot_purge_month < 1 || s.spot_purge_month > 12) {
@@ -75,11 +82,11 @@ void SpotSettings::caricaconfigurazione() {
     // 8.
     files_->load_shortcuts();
     // 9.
-    if (services_.apply_grid_lines) services_.apply_grid_lines(s.remote_list_grid_lines != 0);
+    if (ports_.grid_lines) ports_.grid_lines->apply_grid_lines(s.remote_list_grid_lines != 0);
     // 10.
     check_folder_list();
     // 11.
-    if (services_.restore_column_widths) services_.restore_column_widths();
+    restore_column_widths();
     // 12.
     files_->check_fonts();
 }
@@ -90,7 +97,7 @@ void SpotSettings::check_folder_list() {
         const std::string folder = folders_->folder(i);
         if (cut_and_trim(folder).empty()) continue;
         const std::string line = texts.text(640) + " " + std::to_string(i) + " - " + folder;
-        if (services_.progress_label) services_.progress_label(line);
+        if (ports_.progress) ports_.progress->set_progress_label(line);
         write_debug_log(line);
         if (path_is_folder(existing_local_path(folder), 0)) continue;
         if (is_network_path(folder)) {
@@ -99,11 +106,37 @@ void SpotSettings::check_folder_list() {
         }
         state_.config.folder_texts[static_cast<std::size_t>(i)].clear();
     }
-    if (services_.hide_progress) services_.hide_progress();
+    if (ports_.progress) ports_.progress->hide_progress();
+}
+
+// The width table's entry (k, c) of list k = 0..4 and column c counted from 1; a stored width of 1 or
+// less leaves the column as it is.
+void SpotSettings::restore_column_widths() {
+    if (!ports_.columns) return;
+    for (int k = 0; k < kSpotColumnLists; ++k) {
+        const auto widths = ports_.columns->column_widths(k);
+        if (!widths) continue;
+        for (std::size_t c = 1; c < widths->size() && c <= 100; ++c) {
+            const std::int32_t w = state_.config.list_column_widths[SettingsState::column_width_index(
+                static_cast<std::size_t>(k), c)];
+            if (w > 1) ports_.columns->set_column_width(k, static_cast<int>(c), w);
+        }
+    }
+}
+
+void SpotSettings::collect_column_widths() {
+    if (!ports_.columns) return;
+    for (int k = 0; k < kSpotColumnLists; ++k) {
+        const auto widths = ports_.columns->column_widths(k);
+        if (!widths) continue;
+        for (std::size_t c = 1; c < widths->size() && c <= 100; ++c)
+            state_.config.list_column_widths[SettingsState::column_width_index(static_cast<std::size_t>(k), c)] =
+                static_cast<std::int32_t>(std::lround((*widths)[c]));
+    }
 }
 
 void SpotSettings::salvaconfigurazione() {
-    if (services_.collect_column_widths) services_.collect_column_widths();
+    collect_column_widths();
     files_->save_settings_record();
     files_->save_folder_list();
     files_->save_cards();
@@ -114,12 +147,13 @@ bool SpotSettings::caricaconfigstudio() {
     StudioSettingsHooks hooks;
     const LanguageTexts& texts = state_.config.texts;
     hooks.text = [&texts](int n) { return texts.text(n); };
-    hooks.message_box = services_.message_box;
+    hooks.message_box = [this](const std::string& title, const std::string& text) {
+        messages_.show_message(title, text, kMessageError);
+    };
     // No end request: the program goes on without the studio's settings.
     hooks.apply_list_looks = [this] {
         const studio_settings_block& b = *state_.config.studio_settings;
-        if (services_.apply_meter_colours)
-            services_.apply_meter_colours(b.meter_back_colour, b.meter_bar_colour);
+        if (ports_.meters) ports_.meters->apply_meter_colours(b.meter_back_colour, b.meter_bar_colour);
     };
     hooks.block_bytes = kSpotStudioBlockBytes;
     hooks.song_announcement_folder = false;

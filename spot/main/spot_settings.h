@@ -16,12 +16,14 @@
 // Threading contract: user-interface thread only.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/text/text_cipher.h"
 #include "remote/settings/folder_list.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
 #include "remote/settings/settings_files.h"
 #include "spot/main/settings_saving.h"
 #include "spot/main/spot_state.h"
@@ -31,28 +33,41 @@ namespace vorna {
 // VornaSpotRemoteCsv.cfg: the widths, then the CSV column choice, no word between, version not checked.
 inline constexpr ColumnStateFile kSpotColumnsFile{"VornaSpotRemoteCsv.cfg", false, false};
 
-// What the settings files ask of the windows; every member may be empty.
-struct SpotSettingsServices {
-    // The connection panel, the device names, the font test and the missing-font message.
-    SettingsServices files;
-    // The grid lines of every list view (settings +19348).
-    std::function<void(bool grid_lines)> apply_grid_lines;
-    // The start-up progress window's label while the folder list is checked, and its end.
-    std::function<void(const std::string& text)> progress_label;
-    std::function<void()> hide_progress;
-    // The column widths of the five lists into the width table (save) and from it (load).
-    std::function<void()> collect_column_widths;
-    std::function<void()> restore_column_widths;
-    // The studio block's level-meter colours (+1504 background, +1508 bar) onto the meters.
-    std::function<void(std::int32_t background, std::int32_t bar)> apply_meter_colours;
-    // The modal message box of a studio configuration file of another version (title, text).
-    std::function<void(const std::string& title, const std::string& text)> message_box;
+// The grid lines of every list view of every window (settings +19348).
+class ListGridLines {
+public:
+    virtual void apply_grid_lines(bool grid_lines) = 0;
+
+protected:
+    ~ListGridLines() = default;
+};
+
+// The studio block's level-meter colours (+1504 background, +1508 bar) onto the meters.
+class LevelMeterColours {
+public:
+    virtual void apply_meter_colours(std::int32_t background, std::int32_t bar) = 0;
+
+protected:
+    ~LevelMeterColours() = default;
+};
+
+// The windows the settings files reach. Each may be null (a program without that window): then its
+// step is left out.
+struct SpotSettingsPorts {
+    SoundDevices* devices = nullptr;        // the cards whose device moved to another index
+    FontCheck* fonts = nullptr;             // the font check and the missing-font message
+    ListGridLines* grid_lines = nullptr;    // applied after the record was read and after the tables
+    OperatorProgress* progress = nullptr;   // the start-up progress label while the folder list is checked
+    ListColumnWidths* columns = nullptr;    // the five lists' widths from and into the width table
+    LevelMeterColours* meters = nullptr;    // the colours of a studio block that was read
 };
 
 class SpotSettings final : public SettingsSaving {
 public:
     // caption: the program's name, a blank and its version (the missing-font message's title).
-    SpotSettings(SpotState& state, SpotSettingsServices services, CipherKey key, std::string caption);
+    // messages: the message of a studio configuration file of another version.
+    SpotSettings(SpotState& state, SpotSettingsPorts ports, OperatorMessages& messages, CipherKey key,
+                 std::string caption);
 
     void caricaconfigurazione();
     void salvaconfigurazione() override;
@@ -68,9 +83,14 @@ public:
 private:
     void check_folder_list();
 
+    void collect_column_widths();
+    void restore_column_widths();
+
     SpotState& state_;
-    SpotSettingsServices services_;
+    SpotSettingsPorts ports_;
+    OperatorMessages& messages_;
     std::unique_ptr<FolderList> folders_;
+    std::unique_ptr<FolderListDirectory> folder_directory_;
     std::unique_ptr<SettingsFiles> files_;
 };
 

@@ -70,6 +70,7 @@ void SpotShellPart::make_shell() {
     SpotShellContext c;
     c.state = &p.state();
     c.data = &p.data();
+    c.schedule = p.schedule();
     c.settings = p.settings();
     c.studio = p.studio();
     c.audio = p.audio();

@@ -114,8 +114,7 @@ void NewsTab::ask(const std::string& text, std::function<void(int)> then) {
 }
 
 std::string NewsTab::duplicate_question(const playout_element& e) const {
-    const ScheduleServices& s = ports_.schedule.services();
-    std::string description = s.describe ? s.describe(e, today_day_number()) : "";
+    std::string description = ports_.schedule.describe(e, today_day_number());
     if (ports_.schedule.object_in_sequence(spot_.current_break, description, today_day_number()) != 0)
         return std::string();
     return texts_.text(560) + "\r\n" + description + " " + texts_.text(790) + "\r\n" + texts_.text(201);
@@ -404,7 +403,7 @@ void NewsTab::insert_next(std::vector<std::string> names, std::size_t at, bool i
                 s.slots[spot_.current_slot] = *e;
                 stored = true;
             }
-            if (stored) spot_.sequences_modified = kModified;
+            if (stored) ports_.schedule.breaks_written(b);
             insert_next(std::move(names), at + 1, inserted || stored);
         };
         // The questions one after the other; the first No or Cancel decides.

@@ -37,12 +37,12 @@ CalendarContext calendar_context(std::int32_t current_break, std::int32_t curren
     return current_customer == -1 ? CalendarContext::break_list : CalendarContext::break_contents;
 }
 
-int give_calendar_to_break_items(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
+int give_calendar_to_break_items(BreakSchedule& schedule, BreakTables& breaks, BreakWrites& writes,
                                  const LanguageTexts& texts, const playout_element& target_ref,
                                  const validity_rule& rule, bool all_form, const playout_element* skip) {
     const playout_element target = target_ref;
-    const std::int32_t today = schedule.services().today();
-    const std::string shown = schedule.services().describe(target, today);
+    const std::int32_t today = schedule.today();
+    const std::string shown = schedule.describe(target, today);
     const std::string key = calendar_match_key(shown);
     if (key.empty()) return 0;
     int changed = 0;
@@ -54,7 +54,7 @@ int give_calendar_to_break_items(BreakSchedule& schedule, BreakTables& breaks, S
             if (item.kind == 0 || &item == skip) continue;
             if (!(item.object_id <= 0 || item.object_id == target.object_id || target.object_id == 0))
                 continue;
-            if (ansi_lower_case(schedule.services().describe(item, today)) != key) continue;
+            if (ansi_lower_case(schedule.describe(item, today)) != key) continue;
             item.validity_rule = rule;
             const std::string text = shown + " - " + validity_rule_text(rule, texts);
             write_debug_log(all_form ? "Set calendar at all " + time_text(s) + " - " + std::to_string(k) +
@@ -62,18 +62,18 @@ int give_calendar_to_break_items(BreakSchedule& schedule, BreakTables& breaks, S
                                      : time_text(s) + " Set calendar at " + std::to_string(k) + " " + text);
             schedule.autoset_calendar_from_sequence(item, static_cast<std::int32_t>(b));
             ++changed;
+            writes.breaks_written(static_cast<std::int32_t>(b));
         }
     }
-    if (changed > 0) spot.sequences_modified = kModified;
     return changed;
 }
 
 CalendarSpread::CalendarSpread(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
-                               const LanguageTexts& texts)
-    : schedule_(schedule), breaks_(breaks), spot_(spot), texts_(texts) {}
+                               const LanguageTexts& texts, BreakWrites* writes)
+    : schedule_(schedule), writes_(writes ? *writes : schedule), breaks_(breaks), spot_(spot), texts_(texts) {}
 
 std::string CalendarSpread::describe(const playout_element& e) const {
-    return schedule_.services().describe(e, schedule_.services().today());
+    return schedule_.describe(e, schedule_.today());
 }
 
 void CalendarSpread::log(const std::string& line) const { write_debug_log(line); }
@@ -126,12 +126,12 @@ int CalendarSpread::apply_to_rows(CalendarContext context, const std::vector<Cal
                 spot_.banners_modified = kModified;
                 break;
             case CalendarContext::customer:
-                spot_.customers_modified = kModified;
-                give_calendar_to_break_items(schedule_, breaks_, spot_, texts_, *e, rule, false);
+                writes_.customers_written(index);
+                give_calendar_to_break_items(schedule_, breaks_, writes_, texts_, *e, rule, false);
                 break;
             case CalendarContext::break_list:
             case CalendarContext::break_contents: {
-                spot_.sequences_modified = kModified;
+                writes_.breaks_written(index);
                 if (slot == 0) break;
                 const sequence_record& s = breaks_.sequence_table[static_cast<std::size_t>(index)];
                 log(time_text(s) + " Set calendar at " + std::to_string(slot) + " " + description + " - " +
@@ -147,7 +147,7 @@ int CalendarSpread::apply_to_rows(CalendarContext context, const std::vector<Cal
 }
 
 int CalendarSpread::spread_to_break_items(const playout_element& spot, const validity_rule& rule) {
-    return give_calendar_to_break_items(schedule_, breaks_, spot_, texts_, spot, rule, true);
+    return give_calendar_to_break_items(schedule_, breaks_, writes_, texts_, spot, rule, true);
 }
 
 int CalendarSpread::spread_to_customers(const playout_element& item_ref, const validity_rule& rule) {
@@ -169,7 +169,7 @@ int CalendarSpread::spread_to_customers(const playout_element& item_ref, const v
             ++changed;
         }
     }
-    if (changed > 0) spot_.customers_modified = kModified;
+    if (changed > 0) writes_.customers_written(-1);
     return changed;
 }
 

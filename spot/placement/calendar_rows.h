@@ -45,17 +45,18 @@ CalendarContext calendar_context(std::int32_t current_break, std::int32_t curren
 
 // The break items that match target (rule M) take the rule: each is logged ("Set calendar at all" lines
 // when all_form, else the one row's "Set calendar at" line) and fitted to its break; the item at skip
-// (the target itself when it is a break item) is left alone. Sets sequences_modified when any changed;
-// answers the number changed.
-int give_calendar_to_break_items(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
+// (the target itself when it is a break item) is left alone. Each changed break is written through
+// writes; answers the number changed.
+int give_calendar_to_break_items(BreakSchedule& schedule, BreakTables& breaks, BreakWrites& writes,
                                  const LanguageTexts& texts, const playout_element& target,
                                  const validity_rule& rule, bool all_form,
                                  const playout_element* skip = nullptr);
 
 class CalendarSpread {
 public:
+    // writes: the program's schedule, which every write goes through (null: schedule itself).
     CalendarSpread(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
-                   const LanguageTexts& texts);
+                   const LanguageTexts& texts, BreakWrites* writes = nullptr);
 
     // The element a row stands for, with its break or customer or banner index and its slot; nullptr
     // for a footer row, an index outside the tables or an empty element.
@@ -82,6 +83,7 @@ private:
     void log(const std::string& line) const;
 
     BreakSchedule& schedule_;
+    BreakWrites& writes_;
     BreakTables& breaks_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;

@@ -50,8 +50,10 @@ public:
     explicit Impl(SpotProgram& program)
         : program_(program),
           schedule_(ScheduleView::of(program.state())),
-          placement_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts),
-          spread_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts) {
+          placement_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts,
+                     program.schedule()),
+          spread_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts,
+                  program.schedule()) {
         const LanguageTexts& texts = program.state().config.texts;
         QWidget* owner = program.main_window()->form();
         calendar_ = std::make_unique<ValidityCalendarWindow>(owner, texts, *this);
@@ -82,7 +84,7 @@ public:
         target.element = [this] { return &placement_.placement_template(); };
         target.log_change = false;
         const playout_element& t = placement_.placement_template();
-        calendar_->open(schedule_.services().describe(t, schedule_.services().today()), false,
+        calendar_->open(schedule_.describe(t, schedule_.today()), false,
                         std::move(target));
     }
     void open_calendar(const std::string& title, bool hours, std::int32_t slot, bool apply_choice,
@@ -124,7 +126,7 @@ public:
         target.slot = slot;
         target.apply_choice = apply_choice;
         target.applied = [this, b, slot, context](const validity_rule& rule, bool all) {
-            program_.state().spot.sequences_modified = kModified;
+            writes().breaks_written(b);
             if (all) {
                 placement_.spread_calendar(b, slot, rule);
                 if (context == CalendarContext::break_contents && slot > 0)
@@ -142,9 +144,8 @@ public:
         target.slot = slot;
         target.apply_choice = slot > 0;
         target.applied = [this, c, slot](const validity_rule& rule, bool all) {
-            SpotDataTables& spot = program_.state().spot;
-            spot.customers_modified = kModified;
-            if (slot > 0) spot.sequences_modified = kModified;
+            writes().customers_written(c);
+            if (slot > 0) program_.state().spot.sequences_modified = kModified;
             if (all)
                 if (const playout_element* e = customer_spot(c, slot))
                     spread_.spread_to_break_items(*e, rule);
@@ -221,12 +222,15 @@ private:
         if (c && c->cboggettocliente()) c->cboggettocliente()->setEnabled(on);
     }
 
+    BreakWrites& writes() { return program_.schedule() ? static_cast<BreakWrites&>(*program_.schedule()) : schedule_; }
+
     void hide_all() {
         for (Form* f : {plan_->form(), chooser_->form(), grid_->form()})
             if (f) f->hide();
     }
 
     SpotProgram& program_;
+    // The placement's rules; its writes go through the program's schedule.
     BreakSchedule schedule_;
     SpotPlacement placement_;
     CalendarSpread spread_;

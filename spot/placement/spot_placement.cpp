@@ -51,8 +51,8 @@ std::int32_t PlacementGrid::total(int day) const {
 }
 
 SpotPlacement::SpotPlacement(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
-                             const LanguageTexts& texts)
-    : schedule_(schedule), breaks_(breaks), spot_(spot), texts_(texts) {}
+                             const LanguageTexts& texts, BreakWrites* writes)
+    : schedule_(schedule), writes_(writes ? *writes : schedule), breaks_(breaks), spot_(spot), texts_(texts) {}
 
 playout_element* SpotPlacement::break_item(std::int32_t b, std::int32_t slot) {
     if (b < 0 || static_cast<std::size_t>(b) >= breaks_.sequence_table.size() || slot < 0 || slot > kLast)
@@ -66,7 +66,7 @@ std::int32_t SpotPlacement::band_colour(std::int32_t b) const {
     return c == 0x20202020 ? 0 : c;
 }
 
-std::int32_t SpotPlacement::today() const { return schedule_.services().today(); }
+std::int32_t SpotPlacement::today() const { return schedule_.today(); }
 
 std::int32_t SpotPlacement::count_active_items(std::int32_t b, std::int32_t mode, std::int32_t day) const {
     if (b < 0 || static_cast<std::size_t>(b) >= breaks_.sequence_table.size()) return kFullBreak;
@@ -139,7 +139,7 @@ const playout_element* SpotPlacement::spot_of(const PlacementRequest& r) const {
 
 std::string SpotPlacement::spot_description(const PlacementRequest& r) const {
     const playout_element* spot = spot_of(r);
-    return spot ? schedule_.services().describe(*spot, today()) : std::string();
+    return spot ? schedule_.describe(*spot, today()) : std::string();
 }
 
 std::int32_t SpotPlacement::placement_day(const PlacementRequest& r) const {
@@ -156,7 +156,7 @@ public:
         if (!spot_) return;
         band_ = key_.folding.lower(trim_blanks(r.band));
         if (!r.override_rules)
-            key_ = p_.schedule_.spot_key(p_.schedule_.services().describe(*spot_, p_.today()), r.customer);
+            key_ = p_.schedule_.spot_key(p_.schedule_.describe(*spot_, p_.today()), r.customer);
     }
 
     // The break's own tests: used, enabled, the spot's hour, the band.
@@ -364,7 +364,7 @@ void SpotPlacement::write_placed(playout_element& item, const playout_element& s
     } else if (position == kPositionMark) {
         item.element_properties.flags |= kPositionMarkFlag;
     }
-    spot_.sequences_modified = kModified;
+    writes_.breaks_written(b);
 }
 
 PlacementApply SpotPlacement::apply(const PlacementRequest& r, const std::vector<std::int32_t>& breaks,
@@ -407,7 +407,7 @@ std::vector<std::int32_t> SpotPlacement::chooser_breaks(const PlacementRequest& 
 }
 
 SpotPlacement::CellKeys SpotPlacement::cell_keys(const PlacementRequest& r) const {
-    return {schedule_.spot_key(schedule_.services().describe(*spot_of(r), today()), 0),
+    return {schedule_.spot_key(schedule_.describe(*spot_of(r), today()), 0),
             schedule_.spot_key({}, r.customer)};
 }
 
@@ -480,7 +480,7 @@ SpotPlacement::CalendarApply SpotPlacement::apply_calendar_choice(const Placemen
         if (b < 0 || static_cast<std::size_t>(b) >= breaks_.sequence_table.size()) continue;
         sequence_record& s = breaks_.sequence_table[static_cast<std::size_t>(b)];
         auto same = [&](const playout_element& item) {
-            return used(item) && schedule_.services().describe(item, t) == description;
+            return used(item) && schedule_.describe(item, t) == description;
         };
         bool done = false;
         for (int k = kFirst; k <= kLast && !done; ++k)
@@ -501,7 +501,7 @@ SpotPlacement::CalendarApply SpotPlacement::apply_calendar_choice(const Placemen
             }
         }
         if (done) {
-            spot_.sequences_modified = kModified;
+            writes_.breaks_written(b);
             ++result.stretched;
             continue;
         }
@@ -523,23 +523,23 @@ std::int32_t SpotPlacement::spread_calendar(std::int32_t b, std::int32_t slot, c
         return 0;
     const playout_element& target = breaks_.sequence_table[static_cast<std::size_t>(b)].slots[slot];
     if (slot != 0)
-        return give_calendar_to_break_items(schedule_, breaks_, spot_, texts_, target, rule, true, &target);
+        return give_calendar_to_break_items(schedule_, breaks_, writes_, texts_, target, rule, true, &target);
     const std::int32_t t = today();
-    const std::string shown = schedule_.services().describe(target, t);
+    const std::string shown = schedule_.describe(target, t);
     const std::string description = calendar_match_key(shown);
     if (description.empty()) return 0;
     std::int32_t changed = 0;
     for (std::size_t i = 0; i < breaks_.sequence_table.size(); ++i) {
         sequence_record& s = breaks_.sequence_table[i];
         if (s.time_of_day <= 0 || static_cast<std::int32_t>(i) == b ||
-            ansi_lower_case(schedule_.services().describe(s.slots[0], t)) != description)
+            ansi_lower_case(schedule_.describe(s.slots[0], t)) != description)
             continue;
         s.slots[0].validity_rule = rule;
         write_debug_log("Set calendar at all " + sectotime(static_cast<float>(s.time_of_day)) + " - 0 - " +
                         shown + " - " + validity_rule_text(rule, texts_));
         ++changed;
+        writes_.breaks_written(static_cast<std::int32_t>(i));
     }
-    if (changed > 0) spot_.sequences_modified = kModified;
     return changed;
 }
 

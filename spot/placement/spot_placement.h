@@ -104,8 +104,10 @@ struct ChosenCell {
 
 class SpotPlacement {
 public:
+    // writes: the program's schedule, which every write of a placement goes through (null: schedule
+    // itself).
     SpotPlacement(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
-                  const LanguageTexts& texts);
+                  const LanguageTexts& texts, BreakWrites* writes = nullptr);
 
     // count_active_items: 39 when every slot 1..39 is used; else mode 0 the items whose date range
     // holds the day, another mode the used slots.
@@ -197,6 +199,7 @@ private:
     bool all_slots_used(std::int32_t b) const;
 
     BreakSchedule& schedule_;
+    BreakWrites& writes_;
     BreakTables& breaks_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;

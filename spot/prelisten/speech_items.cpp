@@ -28,8 +28,7 @@ SpeechItemOutcome put_speech_item(BreakSchedule& schedule, BreakTables& breaks, 
         e.validity_rule.hour_mask = 0x7FFFFFFF;
     }
     // The slot the working copy opened (it may have stepped back to keep the slots packed).
-    breaks.sequence_table[static_cast<std::size_t>(b)].slots[spot.current_slot] = e;
-    spot.sequences_modified = -1;
+    schedule.put_break_item(b, spot.current_slot, e);
     return SpeechItemOutcome::placed;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/message_window.h"
 #include "remote/songs/song_rotation_tests.h"
 #include "spot/schedule/spot_validity.h"
 
@@ -46,20 +47,53 @@ std::string field_part(std::string_view text, std::size_t from, std::size_t coun
 
 }  // namespace
 
-ScheduleServices::ScheduleServices()
-    : today([] { return today_day_number(); }),
-      describe([](const playout_element& e, std::int32_t) {
-          const std::string_view t = field_text(e.title);
-          return std::string(t.empty() ? field_text(e.file_name) : t);
-      }),
-      customer_spot_duration([](std::int32_t, std::int32_t) {}),
-      show_information([](std::string_view text) { write_debug_log(text); }) {}
+BreakSchedule::BreakSchedule(ScheduleView view, SchedulePorts ports) : v_(view), p_(ports) {}
 
-BreakSchedule::BreakSchedule(ScheduleView view, ScheduleServices services)
-    : v_(view), services_(std::move(services)) {}
+std::int32_t BreakSchedule::today() const { return today_day_number(); }
+
+bool BreakSchedule::put_break_item(std::int32_t b, int slot, const playout_element& item) {
+    sequence_record* s = break_at(b);
+    if (!s || slot < 0 || slot > kLast) return false;
+    s->slots[slot] = item;
+    breaks_written(b);
+    return true;
+}
+
+bool BreakSchedule::put_customer_item(std::int32_t c, int slot, const playout_element& item) {
+    if (!customer_at(c) || slot < 0 || slot > kLast) return false;
+    v_.breaks.customer_table[static_cast<std::size_t>(c)].slots[slot] = item;
+    customers_written(c);
+    return true;
+}
+
+void BreakSchedule::breaks_written(std::int32_t b) {
+    v_.spot.sequences_modified = kModified;
+    follow_write(b);
+}
+
+void BreakSchedule::customers_written(std::int32_t) {
+    v_.spot.customers_modified = kModified;
+    follow_write(-1);
+}
+
+void BreakSchedule::follow_write(std::int32_t b) {
+    breaks_changed(v_.breaks);
+    if (b < 0) {
+        refresh_expected_durations(today());
+    } else if (sequence_record* s = break_at(b)) {
+        s->expected_duration = estimate(today(), *s, 0.0f, -1, nullptr);
+    }
+    if (watch_) watch_->breaks_written();
+}
+
+std::string BreakSchedule::describe(const playout_element& item, std::int32_t day) const {
+    if (p_.descriptions) return p_.descriptions->item_description(item, day);
+    const std::string_view t = field_text(item.title);
+    return std::string(t.empty() ? field_text(item.file_name) : t);
+}
 
 std::int32_t BreakSchedule::validity(const validity_rule& rule, std::int32_t day) const {
-    if (day < 1) day = services_.today();
+    if (day < 1) day = today();
     if (facts_.day != day) facts_ = ValidityDay::of(day);
     return validity_state(rule, facts_, v_.holidays);
 }
@@ -89,7 +123,7 @@ const customer_record* BreakSchedule::customer_at(std::int32_t c) const {
 }
 
 std::string BreakSchedule::lower_description(const playout_element& item, std::int32_t day) const {
-    return ansi_lower_case(services_.describe(item, day));
+    return ansi_lower_case(describe(item, day));
 }
 
 BreakSchedule::Candidates BreakSchedule::candidates(std::int32_t day) const {
@@ -117,7 +151,7 @@ void BreakSchedule::estimate_random_file(playout_element& item, std::int32_t bre
         for (std::size_t c = 1; c < customers.size(); ++c) {
             if (ansi_lower_case(read_field(customers[c].name)) != title) continue;
             item.customer_index = static_cast<std::int32_t>(c);
-            services_.customer_spot_duration(static_cast<std::int32_t>(c), day);
+            if (p_.customers) p_.customers->customer_spot_duration(static_cast<std::int32_t>(c), day);
             set_length(item, customers[c].slots[0].duration);
             break;
         }
@@ -173,7 +207,7 @@ void BreakSchedule::refresh_expected_durations(std::int32_t day) {
 }
 
 void BreakSchedule::refresh_expected_durations(std::int32_t day, std::size_t first, std::size_t count) {
-    if (day <= 0) day = services_.today();
+    if (day <= 0) day = today();
     auto& table = v_.breaks.sequence_table;
     if (first >= table.size()) return;
     const std::size_t end = first + std::min(count, table.size() - first);
@@ -184,7 +218,7 @@ void BreakSchedule::refresh_expected_durations(std::int32_t day, std::size_t fir
 
 float BreakSchedule::estimate(std::int32_t day, sequence_record& s, float extra, std::int32_t mode,
                               Candidates* ready) {
-    if (day <= 0) day = services_.today();
+    if (day <= 0) day = today();
     Candidates own;
     // Pass 1: the lengths, in slot order (a voice item may shorten the item before it).
     double running = 0.0;
@@ -202,9 +236,9 @@ float BreakSchedule::estimate(std::int32_t day, sequence_record& s, float extra,
             const double at = day + std::nearbyint(s.time_of_day + running) / 86400.0;
             set_length(item, static_cast<float>(seconds_until_time(at, item.validity_rule.last_day)));
         }
-        if (services_.real_duration) {
+        if (p_.real_durations) {
             const playout_element& after = k == kLast ? v_.spot.element_template[0] : s.slots[k + 1];
-            services_.real_duration(item, s.slots[k - 1], after);
+            p_.real_durations->real_duration(item, s.slots[k - 1], after);
         }
         running += item.duration;
     }
@@ -231,13 +265,13 @@ std::int32_t BreakSchedule::spot_or_genre_in_sequence(std::int32_t b, const Spot
                                                       std::int32_t day) const {
     const sequence_record* s = break_at(b);
     if (!s || (key.description.empty() && key.genre.empty())) return kRuleFree;
-    const std::int32_t today = services_.today();
+    const std::int32_t today = BreakSchedule::today();
     for (int k = kFirst; k <= kLast; ++k) {
         const playout_element& item = s->slots[k];
         if (!used(item) || item_state(item, day) != validity::valid) continue;
         // The genre first: it is a field of the item, the description is worked out.
         if (!key.genre.empty() && key.folding.equals(field_text(item.label), key.genre)) return kRuleConflict;
-        if (!key.description.empty() && key.folding.equals(services_.describe(item, today), key.description))
+        if (!key.description.empty() && key.folding.equals(describe(item, today), key.description))
             return kRuleConflict;
     }
     return kRuleFree;
@@ -260,11 +294,11 @@ std::int32_t BreakSchedule::customer_in_sequence(std::int32_t b, std::int32_t c,
     for (int k = kFirst; k <= kLast; ++k) {
         const playout_element& item = s->slots[k];
         if (!used(item) || item_state(item, day) != validity::valid) continue;
-        text = services_.describe(item, day);
+        text = describe(item, day);
         if (!described) {
             described = true;
             for (int j = kFirst; j <= kLast; ++j)
-                if (used(customer->slots[j])) spots.push_back(services_.describe(customer->slots[j], day));
+                if (used(customer->slots[j])) spots.push_back(describe(customer->slots[j], day));
         }
         if (std::find(spots.begin(), spots.end(), text) != spots.end()) return kRuleConflict;
     }
@@ -319,14 +353,11 @@ std::int32_t BreakSchedule::edit_current_object_list(std::int32_t mode, std::int
     SpotDataTables& t = v_.spot;
     if (t.current_slot == 0 || replace_flag > 0) return -1;
     playout_element* slots = nullptr;
-    std::int32_t* modified = nullptr;
     if (t.current_break >= 0) {
-        if (sequence_record* s = break_at(t.current_break))
-            slots = s->slots, modified = &t.sequences_modified;
+        if (sequence_record* s = break_at(t.current_break)) slots = s->slots;
     } else if (t.current_break == -1 && t.current_customer > 0 &&
                static_cast<std::size_t>(t.current_customer) < v_.breaks.customer_table.size()) {
         slots = v_.breaks.customer_table[static_cast<std::size_t>(t.current_customer)].slots;
-        modified = &t.customers_modified;
     }
     if (!slots || t.current_slot < kFirst || t.current_slot > kLast || (mode != 0 && mode != 1)) {
         write_debug_log("Error on edit_current_object_list no item slot " + std::to_string(t.current_slot) +
@@ -343,14 +374,23 @@ std::int32_t BreakSchedule::edit_current_object_list(std::int32_t mode, std::int
     } else {
         while (slot > kFirst && !used(slots[slot - 1])) --slot;
         if (used(slots[kLast])) {
-            services_.show_information(v_.texts.text(kSlotsFullText));
+            const std::string text = v_.texts.text(kSlotsFullText);
+            if (p_.messages) {
+                p_.messages->show_message("", text, kMessageInformation);
+            } else {
+                write_debug_log(text);
+            }
             return 0;
         }
         for (int k = kLast; k > slot; --k) slots[k] = slots[k - 1];
         slots[slot] = empty;
         t.current_slot = slot;
     }
-    *modified = kModified;
+    if (t.current_break >= 0) {
+        breaks_written(t.current_break);
+    } else {
+        customers_written(t.current_customer);
+    }
     return -1;
 }
 
@@ -358,9 +398,9 @@ BreakSchedule::PlacementCheck BreakSchedule::confirm_object_placement(std::int32
                                                                       std::int32_t slot,
                                                                       const playout_element& element) {
     PlacementCheck check;
-    const std::int32_t today = services_.today();
+    const std::int32_t today = BreakSchedule::today();
     const std::string key = lower_description(element, today);
-    const std::string description = services_.describe(element, today);
+    const std::string description = describe(element, today);
     const std::string title = ansi_lower_case(read_field(element.title));
     const std::string genre = ansi_lower_case(read_field(element.label));
     const std::string& go_on = v_.texts.text(kGoOnText);
@@ -419,7 +459,7 @@ BreakSchedule::PlacementCheck BreakSchedule::confirm_object_placement(std::int32
 }
 
 bool BreakSchedule::prendi_calendario_cliente(playout_element& element) {
-    const std::int32_t today = services_.today();
+    const std::int32_t today = BreakSchedule::today();
     const std::string key = lower_description(element, today);
     auto& customers = v_.breaks.customer_table;
     for (std::size_t i = 1; i < customers.size(); ++i) {
@@ -428,7 +468,7 @@ bool BreakSchedule::prendi_calendario_cliente(playout_element& element) {
             if (!used(spot) || lower_description(spot, today) != key) continue;
             element.validity_rule = spot.validity_rule;
             element.element_properties = spot.element_properties;
-            write_debug_log("Take calendar from customer " + services_.describe(element, today) + " - " +
+            write_debug_log("Take calendar from customer " + describe(element, today) + " - " +
                             validity_rule_text(element.validity_rule, v_.texts));
             return true;
         }
@@ -437,7 +477,7 @@ bool BreakSchedule::prendi_calendario_cliente(playout_element& element) {
 }
 
 bool BreakSchedule::prendi_calendario_oggetto(playout_element& element, std::int32_t b, std::int32_t slot) {
-    const std::int32_t today = services_.today();
+    const std::int32_t today = BreakSchedule::today();
     const std::string key = lower_description(element, today);
     auto& table = v_.breaks.sequence_table;
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -475,20 +515,20 @@ void BreakSchedule::autoset_calendar_from_sequence(playout_element& element, std
         element.element_properties.timer_mode = s->slots[0].element_properties.timer_mode;
     if (fitted)
         write_debug_log("AutoSet calendar from sequence " + sectotime(static_cast<float>(s->time_of_day)) +
-                        " - " + services_.describe(element, services_.today()) + " - " +
+                        " - " + describe(element, today()) + " - " +
                         validity_rule_text(rule, v_.texts));
 }
 
 void BreakSchedule::replace_object(std::span<const std::int32_t> selected_slots) {
     SpotDataTables& t = v_.spot;
     breaks_changed(v_.breaks);
-    const std::int32_t today = services_.today();
+    const std::int32_t today = BreakSchedule::today();
     const std::int32_t slot = t.current_slot;
     auto log_replace = [&](const sequence_record& s, int k, const playout_element& old_item,
                            const playout_element& placed) {
         write_debug_log(sectotime(static_cast<float>(s.time_of_day)) + "(" + std::to_string(k) +
-                        ") Replace: " + services_.describe(old_item, today) + " - with - " +
-                        services_.describe(placed, today) + " - " +
+                        ") Replace: " + describe(old_item, today) + " - with - " +
+                        describe(placed, today) + " - " +
                         validity_rule_text(placed.validity_rule, v_.texts));
     };
     if (t.current_break == -1 && t.current_customer > 0 && slot >= kFirst && slot <= kLast &&
@@ -521,7 +561,7 @@ void BreakSchedule::replace_object(std::span<const std::int32_t> selected_slots)
                     }
                     log_replace(s, k, before, item);
                     autoset_calendar_from_sequence(item, static_cast<std::int32_t>(b));
-                    t.sequences_modified = kModified;
+                    breaks_written(static_cast<std::int32_t>(b));
                 }
             }
         }
@@ -530,8 +570,7 @@ void BreakSchedule::replace_object(std::span<const std::int32_t> selected_slots)
         for (std::int32_t k : selected_slots) {
             if (k == slot || k < kFirst || k > kLast || !used(s->slots[k])) continue;
             log_replace(*s, k, s->slots[k], current);
-            s->slots[k] = current;
-            t.sequences_modified = kModified;
+            put_break_item(t.current_break, k, current);
         }
     }
     t.replace_mode = 0;

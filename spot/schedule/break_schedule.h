@@ -2,7 +2,7 @@
 // say whether a spot may still go into a break, and the working copy through which every insert into
 // or removal from the 39 item slots of the current customer or break goes.
 //
-// Every date is given by the caller (a whole day number; "today" is a member of the services), so the
+// Every date is given by the caller (a whole day number; 0 is today by the program's clock), so the
 // lists, the placement windows and the tests decide which day is meant.
 //
 // What differs from the studio's original program, for safety:
@@ -17,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,9 +25,14 @@
 
 #include "remote/playlists/break_tables.h"
 #include "remote/records/catalogue_records.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/songs/validity_rules.h"
+#include "spot/customers/customer_spot_durations.h"
 #include "spot/customers/spot_data_tables.h"
+#include "spot/schedule/break_writes.h"
 #include "spot/schedule/folded_text.h"
+#include "spot/schedule/item_descriptions.h"
+#include "spot/schedule/real_durations.h"
 
 namespace vorna {
 
@@ -36,24 +40,18 @@ namespace vorna {
 inline constexpr std::int32_t kRuleFree = -1;
 inline constexpr std::int32_t kRuleConflict = 0;
 
-// What the schedule takes from the parts around it. Each member has a default that works alone.
-struct ScheduleServices {
-    ScheduleServices();
-
-    // The day number of today (date 0 of the validity check; the descriptions of the rules).
-    std::function<std::int32_t()> today;
-    // The element's description text on the day (descrivioggetto). Default: the trimmed title, else
-    // the trimmed file text.
-    std::function<std::string(const playout_element& item, std::int32_t day)> describe;
-    // The item's real play length between the slot before and the slot after it (dammiduratareale):
-    // writes the item's duration and may shorten the one before it. Empty (the default): the item's
-    // duration stays.
-    std::function<void(playout_element& item, playout_element& before, const playout_element& after)>
-        real_duration;
-    // Sets slot 0's duration of the customer: its shortest spot valid on the day. Default: nothing.
-    std::function<void(std::int32_t customer, std::int32_t day)> customer_spot_duration;
-    // An information message (language text 626: the item slots are full). Default: a log line.
-    std::function<void(std::string_view text)> show_information;
+// The parts the schedule reaches. Each may be null (a window or a test of the schedule alone): then
+// the default said for it.
+struct SchedulePorts {
+    // The item descriptions the rules compare and the logs show. Null: the trimmed title, else the
+    // trimmed file text.
+    const ItemDescriptions* descriptions = nullptr;
+    // The real play lengths of the estimate. Null: an item's duration stays.
+    ItemRealDurations* real_durations = nullptr;
+    // Slot 0's duration of a customer whose spots an item stands for. Null: it stays.
+    CustomerSpotDurations* customers = nullptr;
+    // The information message of full item slots (language text 626). Null: a log line.
+    OperatorMessages* messages = nullptr;
 };
 
 // The slices the schedule works on.
@@ -75,12 +73,23 @@ struct ScheduleView {
     }
 };
 
-class BreakSchedule {
+class BreakSchedule final : public BreakWrites {
 public:
-    explicit BreakSchedule(ScheduleView view, ScheduleServices services = {});
+    explicit BreakSchedule(ScheduleView view, SchedulePorts ports = {});
 
-    ScheduleServices& services() { return services_; }
-    const ScheduleServices& services() const { return services_; }
+    // BreakWrites. A written break's expected duration is worked out for today; a customer's change
+    // works out every break's again (their rotation items stand for the customers' spots).
+    bool put_break_item(std::int32_t b, int slot, const playout_element& item) override;
+    bool put_customer_item(std::int32_t c, int slot, const playout_element& item) override;
+    void breaks_written(std::int32_t b) override;
+    void customers_written(std::int32_t c) override;
+    // The one told after every write (null: nobody); the schedule tab while it exists.
+    void watch(BreakWatch* watch) { watch_ = watch; }
+
+    // The day number of today (the program's clock): date 0 of the validity check.
+    std::int32_t today() const;
+    // The item's description text on the day (descrivioggetto's line).
+    std::string describe(const playout_element& item, std::int32_t day) const;
 
     // The state (validity::) of the rule on the day; day 0 is today.
     std::int32_t validity(const validity_rule& rule, std::int32_t day) const;
@@ -193,7 +202,11 @@ private:
     std::string lower_description(const playout_element& item, std::int32_t day) const;
 
     ScheduleView v_;
-    ScheduleServices services_;
+    // What follows a write of break b (-1 every break).
+    void follow_write(std::int32_t b);
+
+    SchedulePorts p_;
+    BreakWatch* watch_ = nullptr;
     mutable ValidityDay facts_{};  // of the day last tested
 };
 

@@ -81,7 +81,7 @@ std::string ScheduleEditor::copy_to_spot_folder(const std::string& folder, const
 }
 
 std::string ScheduleEditor::describe(const playout_element& item) const {
-    return schedule_.services().describe(item, schedule_.services().today());
+    return schedule_.describe(item, schedule_.today());
 }
 
 void ScheduleEditor::log_at(const sequence_record& s, int slot, std::string_view what,
@@ -201,14 +201,14 @@ void ScheduleEditor::move_items(std::vector<SlotRef> sources, SlotRef target, st
                 spot_.current_slot = p;
                 if (schedule_.edit_current_object_list(0, 0) != -1) continue;  // cannot happen: one was freed
                 p = spot_.current_slot;
-                breaks_.sequence_table[static_cast<std::size_t>(target.brk)].slots[p] = item;
+                schedule_.put_break_item(target.brk, p, item);
                 shift(target.brk, p, 1, i + 1);
             } else {
                 spot_.current_break = target.brk;
                 spot_.current_slot = p;
                 if (schedule_.edit_current_object_list(0, 0) != -1) continue;  // full: the source keeps it
                 p = spot_.current_slot;
-                breaks_.sequence_table[static_cast<std::size_t>(target.brk)].slots[p] = item;
+                schedule_.put_break_item(target.brk, p, item);
                 shift(target.brk, p, 1, i + 1);
                 spot_.current_break = s.brk;
                 spot_.current_slot = s.slot;
@@ -221,7 +221,7 @@ void ScheduleEditor::move_items(std::vector<SlotRef> sources, SlotRef target, st
         spot_.current_customer = 0;
         spot_.current_break = target.brk;
         spot_.current_slot = target.slot;
-        if (moved > 0) spot_.sequences_modified = kModified;
+        if (moved > 0) schedule_.breaks_written(target.brk);
         done(moved);
     };
     walk->next();
@@ -242,7 +242,7 @@ void ScheduleEditor::remove_items(std::vector<SlotRef> items, bool ask,
     walk->step = [this, list, at, all, removed, last, buttons, done](std::shared_ptr<Walk> w) {
         auto finish = [this, removed, last, done] {
             if (*removed > 0) {
-                spot_.sequences_modified = kModified;
+                schedule_.breaks_written(last->brk);
                 if (refresh_) refresh_();
             }
             done(*removed, *last);
@@ -383,8 +383,10 @@ void ScheduleEditor::finish(const std::vector<std::int32_t>& selected_slots) {
             schedule_.autoset_calendar_from_sequence(*e, at.brk);
         }
     }
+    // Both records are counted as changed; the written break (every break for a customer's spot,
+    // which their rotation items may stand for) follows.
     spot_.customers_modified = kModified;
-    spot_.sequences_modified = kModified;
+    schedule_.breaks_written(at.brk);
     if (refresh_) refresh_();
 }
 
@@ -459,7 +461,7 @@ void ScheduleEditor::insert_files(int command, const std::string& folder,
         } else if (command == kInsertMinilist) {
             e.kind = element_kind::minilist;
             e.duration = parts_.minilists ? static_cast<float>(parts_.minilists->minilist_length(
-                                                folder + name, schedule_.services().today()))
+                                                folder + name, schedule_.today()))
                                           : 0.0f;
         } else {
             e.kind = element_kind::any_file;
@@ -493,7 +495,7 @@ void ScheduleEditor::insert_files(int command, const std::string& folder,
                     e.element_properties = spot_.object_clipboard[0].element_properties;
                     e.validity_rule = spot_.object_clipboard[0].validity_rule;
                 } else {
-                    e.validity_rule.first_day = schedule_.services().today();
+                    e.validity_rule.first_day = schedule_.today();
                     e.validity_rule.hour_mask = static_cast<std::int32_t>(kAllHours);
                     if (command >= 1 && command <= 3) {
                         e.element_properties.play_mode = static_cast<std::uint8_t>(command + 2);
@@ -524,10 +526,9 @@ void ScheduleEditor::insert_files(int command, const std::string& folder,
                     } else {
                         write_debug_log("Error on cmdinserimento copy of " + file + " to the spot folder");
                     }
-                    cr.slots[spot_.current_slot] = e;
+                    schedule_.put_customer_item(spot_.current_customer, spot_.current_slot, e);
                 } else {
-                    breaks_.sequence_table[static_cast<std::size_t>(spot_.current_break)]
-                        .slots[spot_.current_slot] = e;
+                    schedule_.put_break_item(spot_.current_break, spot_.current_slot, e);
                     if (e.kind == element_kind::media_file)
                         upload(read_field(e.second_text), file, upload_kind(e));
                 }

@@ -385,11 +385,12 @@ int month_difference(std::int32_t from_day, std::int32_t to_day) {
 }
 
 int purge_expired_spots(BreakTables& breaks, SpotDataTables& spot, std::int32_t day, std::int32_t age_months,
-                        const BreakSchedule& schedule, const LanguageTexts& texts,
+                        BreakSchedule& schedule, const LanguageTexts& texts,
                         std::vector<std::string>* removed) {
     int count = 0;
     const playout_element& empty = spot.element_template[0];
-    for (sequence_record& s : breaks.sequence_table) {
+    for (std::size_t b = 0; b < breaks.sequence_table.size(); ++b) {
+        sequence_record& s = breaks.sequence_table[b];
         if (s.time_of_day <= 0) continue;
         int j = kFirst;
         while (j <= kLast) {
@@ -406,11 +407,11 @@ int purge_expired_spots(BreakTables& breaks, SpotDataTables& spot, std::int32_t 
             }
             ++count;
             if (removed)
-                removed->push_back(trimmed(texts, 103) + " " + schedule.services().describe(item, day) +
+                removed->push_back(trimmed(texts, 103) + " " + schedule.describe(item, day) +
                                    " - " + general_date(item.validity_rule.last_day));
             for (int k = j; k < kLast; ++k) s.slots[k] = s.slots[k + 1];
             s.slots[kLast] = empty;
-            spot.sequences_modified = kModified;
+            schedule.breaks_written(static_cast<std::int32_t>(b));
         }
     }
     return count;

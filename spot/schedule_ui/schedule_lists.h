@@ -59,6 +59,7 @@ struct ScheduleRow {
     std::int32_t break_index = -1;
     int slot = 0;       // item rows 1..39; the add-here row the next free slot (40 when the break is full)
     bool made = false;  // the texts, picture and colours are made
+    std::uint64_t generation = 0;  // of the rows' model when they were made
 };
 
 // ---- the break list (list 0) ---------------------------------------------------------------------
@@ -133,9 +134,9 @@ int month_difference(std::int32_t from_day, std::int32_t to_day);
 // than age_months calendar months ago; the later items move up. A spot of every year (its days in the
 // year-2000 form) is never removed: its period comes round again. Each removal's line (language text
 // 103, the schedule's description of the item, its last day) goes to removed when it is given. Returns
-// the number removed and sets sequences_modified when it is above 0.
+// the number removed; each break a spot left is written through the schedule.
 int purge_expired_spots(BreakTables& breaks, SpotDataTables& spot, std::int32_t day, std::int32_t age_months,
-                        const BreakSchedule& schedule, const LanguageTexts& texts,
+                        BreakSchedule& schedule, const LanguageTexts& texts,
                         std::vector<std::string>* removed = nullptr);
 
 // ---- the date picker and the print period ---------------------------------------------------------

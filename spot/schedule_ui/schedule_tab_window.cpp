@@ -132,12 +132,18 @@ ScheduleRowsModel::ScheduleRowsModel(std::function<void(ScheduleRow&)> fill, QOb
 void ScheduleRowsModel::set_schedule_rows(std::vector<ScheduleRow> rows) {
     beginResetModel();
     rows_ = std::move(rows);
+    for (ScheduleRow& r : rows_) r.generation = generation_;
     endResetModel();
+}
+
+void ScheduleRowsModel::repaint_rows() {
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(row_count() - 1, std::max(0, columnCount() - 1)));
 }
 
 int ScheduleRowsModel::add_schedule_row(ScheduleRow row) {
     const int r = row_count();
     beginInsertRows({}, r, r);
+    row.generation = generation_;
     rows_.push_back(std::move(row));
     endInsertRows();
     return r;
@@ -157,9 +163,11 @@ const ScheduleRow& ScheduleRowsModel::row_data(int row) const {
     static const ScheduleRow kNone;
     if (row < 0 || row >= row_count()) return kNone;
     ScheduleRow& r = rows_[static_cast<std::size_t>(row)];
-    if (!r.made && fill_) {
+    if ((!r.made || r.generation != generation_) && fill_) {
+        r.made = false;
         fill_(r);
         r.made = true;
+        r.generation = generation_;
     }
     return r;
 }
@@ -279,9 +287,11 @@ ScheduleTab::ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTabl
     apply_grid_lines();
     cbvisualizza_aggiorna();
     cblistaorari_aggiorna();
+    schedule_.watch(this);
 }
 
 ScheduleTab::~ScheduleTab() {
+    schedule_.watch(nullptr);
     // The main window may outlive the tab: its pages and bars no longer reach it.
     main_.set_page_refresh(0, nullptr);
     main_.set_page_refresh(1, nullptr);
@@ -295,7 +305,7 @@ ScheduleTab::~ScheduleTab() {
     delete period_.data();
 }
 
-std::int32_t ScheduleTab::today() const { return schedule_.services().today(); }
+std::int32_t ScheduleTab::today() const { return schedule_.today(); }
 
 void ScheduleTab::join(ScheduleTabParts parts) {
     parts_ = parts;
@@ -654,6 +664,19 @@ void ScheduleTab::post_durations() {
     });
 }
 
+void ScheduleTab::breaks_written() {
+    // The texts first, at once: whatever reads a row from now on makes it from the breaks as they are.
+    for (ScheduleRowsModel* m : {break_model_.data(), content_model_.data()})
+        if (m) m->texts_outdated();
+    if (repaint_pending_) return;
+    repaint_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        repaint_pending_ = false;
+        for (ScheduleRowsModel* m : {break_model_.data(), content_model_.data()})
+            if (m) m->repaint_rows();
+    });
+}
+
 void ScheduleTab::refresh_current_tab() { main_.maintab_Change(); }
 
 void ScheduleTab::apply_grid_lines() {
@@ -742,7 +765,6 @@ void ScheduleTab::schedule_command_bar(int button) {
     const std::vector<int> rows = list0_->selected_rows();
     switch (button) {
         case 0: {  // new break
-            spot_.sequences_modified = kModified;
             auto& table = breaks_.sequence_table;
             std::size_t free = 0;
             while (free < table.size() && table[free].time_of_day != 0) ++free;
@@ -758,6 +780,7 @@ void ScheduleTab::schedule_command_bar(int button) {
             write_field(s.slots[0].element_properties.log_comment, "");
             spot_.current_customer = 0;
             spot_.current_break = static_cast<std::int32_t>(free);
+            schedule_.breaks_written(spot_.current_break);
             ScheduleRow row;
             row.break_index = static_cast<std::int32_t>(free);
             const int r = break_model_->add_schedule_row(std::move(row));
@@ -798,7 +821,7 @@ void ScheduleTab::schedule_command_bar(int button) {
                 auto erase = [this, k] {
                     if (k >= 0 && static_cast<std::size_t>(k) < breaks_.sequence_table.size()) {
                         breaks_.sequence_table[static_cast<std::size_t>(k)] = *spot_.empty_sequence;
-                        spot_.sequences_modified = kModified;
+                        schedule_.breaks_written(k);
                     }
                 };
                 if (*all) {
@@ -1224,7 +1247,7 @@ void ScheduleTab::build_insert_remove_popups(int mode) {
     if (mode == 1 && paste_caption_) {
         const playout_element& first = spot_.object_clipboard[0];
         std::string text = trimmed(texts_, 129);
-        if (first.kind != element_kind::empty) text += " " + schedule_.services().describe(first, today());
+        if (first.kind != element_kind::empty) text += " " + schedule_.describe(first, today());
         paste_caption_->setText(to_qstring(text));
     }
     shown->adjustSize();

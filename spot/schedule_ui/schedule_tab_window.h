@@ -26,6 +26,7 @@
 #include "platform/forms/list_view.h"
 #include "platform/text/language_texts.h"
 #include "remote/records/settings_records.h"
+#include "spot/schedule/break_writes.h"
 #include "spot/schedule_ui/schedule_editor.h"
 #include "spot/schedule_ui/schedule_item_popups.h"
 #include "spot/schedule_ui/schedule_lists.h"
@@ -72,6 +73,10 @@ public:
     int row_of_break(std::int32_t b) const;
     // The row, made.
     const ScheduleRow& row_data(int row) const;
+    // The breaks were written: every row's texts are made again when it is next drawn or read.
+    void texts_outdated() { ++generation_; }
+    // The views are told that every row changed (they draw the shown rows again).
+    void repaint_rows();
 
     // ListModel.
     int row_count() const override { return static_cast<int>(rows_.size()); }
@@ -91,6 +96,7 @@ public:
 private:
     std::function<void(ScheduleRow&)> fill_;
     mutable std::vector<ScheduleRow> rows_;
+    std::uint64_t generation_ = 0;  // moved by texts_outdated
 };
 
 // The program's other parts the tab's commands open. Each may be null (a tab without the program
@@ -112,7 +118,7 @@ struct ScheduleTabParts {
     StudioFileOffers* uploads = nullptr;             // the upload list of the placed files
 };
 
-class ScheduleTab final : public QObject, public SpotItemPopups {
+class ScheduleTab final : public QObject, public SpotItemPopups, public BreakWatch {
 public:
     // editor: the edits' questions and messages (the tab's too) and what they place files with;
     // app_folder: the program folder with its trailing "/"; looks: descrivioggetto for the lists
@@ -190,6 +196,10 @@ public:
     // apply_grid_lines: the grid lines of the main window's lists from the show-grid setting.
     void apply_grid_lines();
 
+    // BreakWatch: the rows of both lists show what the breaks hold now (their texts are made again,
+    // the views repainted once on the next turn of the event loop however many writes came).
+    void breaks_written() override;
+
     // What the element windows ask after a change: the tab shown refreshed; the break list with its
     // time and band filters; the band filter showing a renamed band; the contents of one break time.
     void refresh_current_tab();
@@ -240,6 +250,7 @@ private:
     std::int32_t break_day_ = 0;      // the day the break list's rows are made for
     std::int32_t content_day_ = 0;    // the contents list's reference day
     bool durations_pending_ = false;  // a slice of the break durations' pass is posted
+    bool repaint_pending_ = false;    // the repaint after a write of the breaks is posted
     std::size_t durations_from_ = 0;  // the next break of that pass
     ListView* list0_ = nullptr;
     ListView* list1_ = nullptr;

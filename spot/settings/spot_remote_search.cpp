@@ -105,10 +105,10 @@ HitPlacement SpotRemoteSearch::store(playout_element& e) {
     write_field(e.label, genre);
     if (t == Target::customer) {
         fill_for_customer(e, spot_.current_customer);
-        breaks_.customer_table[static_cast<std::size_t>(spot_.current_customer)].slots[slot] = e;
+        schedule_.put_customer_item(spot_.current_customer, slot, e);
     } else {
         fill_for_break(e, spot_.current_break);
-        breaks_.sequence_table[static_cast<std::size_t>(spot_.current_break)].slots[slot] = e;
+        schedule_.put_break_item(spot_.current_break, slot, e);
     }
     stepped_ = spot_.current_slot < kLastSpotSlot;
     if (stepped_) ++spot_.current_slot;

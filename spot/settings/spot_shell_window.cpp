@@ -62,8 +62,10 @@ void SpotShell::show_remote_search_window() {
     }
     SpotState& state = *c_.state;
     if (!spot_search_) {
-        schedule_ = std::make_unique<BreakSchedule>(ScheduleView::of(state));
-        spot_search_ = std::make_unique<SpotRemoteSearch>(c_.studio->link().search(), *schedule_, *c_.data,
+        // Without the program's schedule (a shell of its own) the search takes one of its own.
+        if (!c_.schedule) schedule_ = std::make_unique<BreakSchedule>(ScheduleView::of(state));
+        spot_search_ = std::make_unique<SpotRemoteSearch>(c_.studio->link().search(),
+                                                          c_.schedule ? *c_.schedule : *schedule_, *c_.data,
                                                           state.spot, state.breaks, state.config.texts, this,
                                                           c_.audio ? &c_.audio->engine() : nullptr);
     }

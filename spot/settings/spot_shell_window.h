@@ -44,6 +44,7 @@ class ListView;
 struct SpotShellContext {
     SpotState* state = nullptr;
     SpotDataFiles* data = nullptr;
+    BreakSchedule* schedule = nullptr;  // the program's, which the search's inserts write through
     SpotSettings* settings = nullptr;
     SpotStudioLink* studio = nullptr;  // may be null: no search
     SpotAudio* audio = nullptr;        // may be null: no local media, no device texts

@@ -12,6 +12,7 @@
 #include "remote/settings/language.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/settings_files.h"
+#include "support/settings_fakes.h"
 
 namespace vorna::test {
 

@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
 #include "spot/placement/spot_placement.h"
@@ -52,7 +53,7 @@ struct Schedule {
                                    today + 30 + (b + k) % 40};
             }
         }
-        services.today = [this] { return today; };
+        clock.set_now(today + 0.5);
     }
 
     std::int32_t today = ole_day_from_civil(2026, 6, 15);
@@ -61,7 +62,8 @@ struct Schedule {
     std::vector<random_category_record> categories{1};
     std::array<std::int32_t, 16> holidays{};
     LanguageTexts texts;
-    ScheduleServices services;
+    ManualClock clock;
+    ScopedClock scoped{clock};
 };
 
 Schedule& schedule() {
@@ -71,8 +73,7 @@ Schedule& schedule() {
 
 void BM_PlaceSixtyDays(benchmark::State& state) {
     Schedule& data = schedule();
-    BreakSchedule s({data.breaks, data.spot, data.categories, HolidayTable(data.holidays), data.texts},
-                    data.services);
+    BreakSchedule s({data.breaks, data.spot, data.categories, HolidayTable(data.holidays), data.texts});
     SpotPlacement placement(s, data.breaks, data.spot, data.texts);
     PlacementRequest r;
     r.customer = 1;

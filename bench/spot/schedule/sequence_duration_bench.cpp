@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "bench/support/ratio_reporter.h"
+#include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
 #include "remote/playlists/start_times.h"
@@ -69,16 +70,21 @@ struct Schedule {
                 write_field(r.file_name, "JINGLE");
             }
         }
-        services.today = [today] { return today; };
-        services.real_duration = [this](playout_element& e, playout_element& before,
-                                        const playout_element& after) {
-            dammiduratareale(e, before, after, false, false, settings, texts);
-        };
+        clock.set_now(today + 0.5);
     }
 
     BreakSchedule schedule() {
-        return BreakSchedule({breaks, spot, categories, HolidayTable(holidays), texts}, services);
+        return BreakSchedule({breaks, spot, categories, HolidayTable(holidays), texts}, {nullptr, &lengths});
     }
+
+    // The main program's real play lengths with the default start-time settings.
+    struct Lengths final : ItemRealDurations {
+        explicit Lengths(Schedule& s) : s(s) {}
+        void real_duration(playout_element& e, playout_element& before, const playout_element& after) override {
+            dammiduratareale(e, before, after, false, false, s.settings, s.texts);
+        }
+        Schedule& s;
+    };
 
     BreakTables breaks;
     SpotDataTables spot;
@@ -86,7 +92,9 @@ struct Schedule {
     std::array<std::int32_t, 16> holidays{};
     LanguageTexts texts;
     StartTimeSettings settings;
-    ScheduleServices services;
+    Lengths lengths{*this};
+    ManualClock clock;
+    ScopedClock scoped{clock};
 };
 
 Schedule& schedule_of(bool random_files) {
@@ -98,7 +106,7 @@ Schedule& schedule_of(bool random_files) {
 void run_estimates(benchmark::State& state, bool random_files) {
     Schedule& data = schedule_of(random_files);
     BreakSchedule s = data.schedule();
-    const std::int32_t day = data.services.today();
+    const std::int32_t day = today_day_number();
     for (auto _ : state) {
         double total = 0;
         for (int b = 0; b < kBreaks; ++b) {
@@ -118,7 +126,7 @@ void BM_RefreshRandomFiles(benchmark::State& state) {
     Schedule& data = schedule_of(true);
     BreakSchedule s = data.schedule();
     for (auto _ : state) {
-        s.refresh_expected_durations(data.services.today());
+        s.refresh_expected_durations(today_day_number());
         benchmark::DoNotOptimize(data.breaks.sequence_table[0].expected_duration);
     }
 }
@@ -127,7 +135,7 @@ void BM_RefreshPlain(benchmark::State& state) {
     Schedule& data = schedule_of(false);
     BreakSchedule s = data.schedule();
     for (auto _ : state) {
-        s.refresh_expected_durations(data.services.today());
+        s.refresh_expected_durations(today_day_number());
         benchmark::DoNotOptimize(data.breaks.sequence_table[0].expected_duration);
     }
 }
@@ -139,7 +147,7 @@ void BM_RefreshShownRows(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
     std::size_t first = 0;
     for (auto _ : state) {
-        s.refresh_expected_durations(data.services.today(), first, rows);
+        s.refresh_expected_durations(today_day_number(), first, rows);
         first = (first + rows) % kBreaks;
         benchmark::DoNotOptimize(data.breaks.sequence_table[first].expected_duration);
     }

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "bench/support/ratio_reporter.h"
+#include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/image_list.h"
@@ -61,9 +62,9 @@ struct Schedule {
                     e.validity_rule.first_day = today - 30, e.validity_rule.last_day = today + 30;
             }
         }
-        services.today = [today] { return today; };
+        clock.set_now(today + 0.5);
         schedule = std::make_unique<BreakSchedule>(
-            ScheduleView{breaks, spot, categories, HolidayTable(holidays), texts}, services);
+            ScheduleView{breaks, spot, categories, HolidayTable(holidays), texts});
         window.crea_finestra_principale(texts);
         window.show_connected_state();
         window.form()->resize(1400, 800);
@@ -80,7 +81,8 @@ struct Schedule {
     std::vector<random_category_record> categories = std::vector<random_category_record>(2);
     std::array<std::int32_t, 16> holidays{};
     LanguageTexts texts;
-    ScheduleServices services;
+    ManualClock clock;
+    ScopedClock scoped{clock};
     settings_record settings{};
     std::unique_ptr<BreakSchedule> schedule;
     SpotMainWindow window;
@@ -136,7 +138,7 @@ void BM_RefreshBreakListAndDurations(benchmark::State& state) {
 
 void BM_DurationSlice(benchmark::State& state) {
     Schedule& s = schedule();
-    for (auto _ : state) s.schedule->refresh_expected_durations(s.services.today(), 2000, 500);
+    for (auto _ : state) s.schedule->refresh_expected_durations(today_day_number(), 2000, 500);
 }
 void BM_RefreshBreakListBandFilter(benchmark::State& state) { refresh(state, 3); }
 

@@ -17,6 +17,7 @@
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_main_loop.h"
+#include "remote/settings/message_window.h"
 #include "spot/main/spot_settings.h"
 #include "support/test_support.h"
 
@@ -101,7 +102,8 @@ TEST_F(SpotFilesTest, TheFontTableItsFileAndTheFontTest) {
     EXPECT_EQ(fonts[2].bold, 0);
     EXPECT_EQ(fonts[4].colour, 0x00FFFFFF);
 
-    SpotSettings settings(*state, {}, kDefaultTextCipherKey, "VornaSpotRemote");
+    ShownMessages messages;
+    SpotSettings settings(*state, {}, messages, kDefaultTextCipherKey, "VornaSpotRemote");
     // No file: the defaults stay and nothing is logged for the fonts file.
     settings.files().load_fonts(spot_default_fonts);
     EXPECT_FALSE(test::log_mentions("VornaFonts.dat"));

@@ -14,6 +14,7 @@
 #include "remote/settings/file_helpers.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_settings.h"
+#include "support/settings_fakes.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -31,6 +32,25 @@ void put(std::vector<std::uint8_t>& record, std::size_t offset, T value) {
     encode_le<T>(record.data() + offset, value);
 }
 
+// The start-up progress window's label.
+class Progress final : public OperatorProgress {
+public:
+    void show_progress(const std::string&, const std::string&, bool) override {}
+    void set_progress_label(const std::string& text) override { labels.push_back(text); }
+    void set_progress_value(int, int) override {}
+    void hide_progress() override {}
+    bool progress_shown() const override { return false; }
+    bool stop_requested() const override { return false; }
+    void clear_stop_request() override {}
+    std::vector<std::string> labels;
+};
+
+class Meters final : public LevelMeterColours {
+public:
+    void apply_meter_colours(std::int32_t back, std::int32_t bar) override { colours = {back, bar}; }
+    std::pair<std::int32_t, std::int32_t> colours{0, 0};
+};
+
 class SpotSettingsTest : public test::AppFolderFixture {
 protected:
     void SetUp() override {
@@ -39,14 +59,24 @@ protected:
         state->config.texts.set(640, "Folder");
         inizializza_globali(*state);
     }
-    SpotSettings& settings(SpotSettingsServices s = {}) {
-        files = std::make_unique<SpotSettings>(*state, std::move(s), kDefaultTextCipherKey,
-                                               "VornaSpotRemote 1.0");
+    SpotSettings& settings(SpotSettingsPorts s = {}) {
+        files = std::make_unique<SpotSettings>(*state, s, messages, kDefaultTextCipherKey, "VornaSpotRemote 1.0");
         return *files;
     }
     const settings_record& record() const { return *state->config.settings; }
 
+    // The message boxes the settings show.
+    class Boxes final : public OperatorMessages {
+    public:
+        void show_message(const std::string& title, const std::string& text, int) override {
+            shown.push_back(title + "|" + text);
+        }
+        void report_wrong_file_version(const std::string&, float) override {}
+        std::vector<std::string> shown;
+    };
+
     std::unique_ptr<SpotState> state;
+    Boxes messages;
     std::unique_ptr<SpotSettings> files;
 };
 
@@ -156,12 +186,14 @@ TEST_F(SpotSettingsTest, ACardWhoseDeviceMovedTakesItsNewIndex) {
                     reinterpret_cast<std::uint8_t*>(cards.data()),
                     reinterpret_cast<std::uint8_t*>(cards.data()) + 47 * sizeof(card_record))));
     const std::map<int, std::string> devices = {{0, "Speakers"}, {3, "Other"}, {5, "Desk"}};
-    SpotSettingsServices s;
-    s.files.device_name = [&](int index) -> std::optional<std::string> {
+    test::FakeSoundDevices sound;
+    sound.names = [&](int index) -> std::optional<std::string> {
         auto it = devices.find(index);
         return it == devices.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
-    settings(std::move(s)).caricaconfigurazione();
+    SpotSettingsPorts s;
+    s.devices = &sound;
+    settings(s).caricaconfigurazione();
     const auto& table = state->audio.vornacard;
     EXPECT_EQ(table[0].card_device_code, 6);
     EXPECT_EQ(table[1].card_device_code, 0);
@@ -175,10 +207,11 @@ TEST_F(SpotSettingsTest, TheFolderListIsCheckedAndFoldersJoinIt) {
     test::write_text(app() + "VornaRemoteFolders.dat", "\"" + app() + "Gone/\",45000\r\n\"" + app() +
                                                            "Here/\",45001\r\n" +
                                                            R"("\\server\share\",45002)" + "\r\n");
-    std::vector<std::string> labels;
-    SpotSettingsServices s;
-    s.progress_label = [&](const std::string& text) { labels.push_back(text); };
-    SpotSettings& files = settings(std::move(s));
+    Progress progress;
+    const std::vector<std::string>& labels = progress.labels;
+    SpotSettingsPorts s;
+    s.progress = &progress;
+    SpotSettings& files = settings(s);
     files.caricaconfigurazione();
     std::vector<std::string> kept;
     for (int i = 1; i <= 6; ++i) kept.push_back(files.folders().folder(i));
@@ -212,14 +245,12 @@ TEST_F(SpotSettingsTest, TheStudioBlockOfAnotherVersionIsRefusedAndTheProgramGoe
     put<std::int32_t>(block, 1504, 0x112233);
     put<std::int32_t>(block, 1508, 0x445566);
     write_bytes(app() + "Download/VornaStudiocfg.tmp", with_version(block, 8.80f));
-    std::vector<std::string> boxes;
-    std::pair<std::int32_t, std::int32_t> colours{0, 0};
-    SpotSettingsServices s;
-    s.message_box = [&](const std::string& title, const std::string& text) {
-        boxes.push_back(title + "|" + text);
-    };
-    s.apply_meter_colours = [&](std::int32_t back, std::int32_t bar) { colours = {back, bar}; };
-    SpotSettings& files = settings(std::move(s));
+    const std::vector<std::string>& boxes = messages.shown;
+    Meters meters;
+    const std::pair<std::int32_t, std::int32_t>& colours = meters.colours;
+    SpotSettingsPorts s;
+    s.meters = &meters;
+    SpotSettings& files = settings(s);
     EXPECT_FALSE(files.caricaconfigstudio());
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(state->config.studio_settings->meter_back_colour, 0);

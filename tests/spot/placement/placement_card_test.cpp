@@ -26,6 +26,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
+#include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
@@ -255,6 +256,43 @@ TEST_F(PlacementCardTest, TheCardsCommandsOpenThePlacementWindowsAndTheirApplyPl
     ASSERT_NE(properties, nullptr);
     EXPECT_EQ(state.spot.current_break, kBreaks);
     EXPECT_EQ(program->main_window()->list(0)->selected_rows().size(), 1u);
+}
+
+// The card's chooser places a spot in the first break while the customers page is shown: the break's
+// stored duration (the breaks file keeps it, the studio reads it) follows at once, and the break list
+// shows it when its page comes.
+TEST_F(PlacementCardTest, ASpotPlacedFromTheCardIsInTheScheduleTabsDurationsAtOnce) {
+    SpotState& state = program->state();
+    // The spot plays 20 s (the estimate counts an item's real play length, from its cue points).
+    state.breaks.customer_table[1].slots[1].cue_points.end = 20;
+    state.breaks.customer_table[1].slots[1].cue_points.original_length = 20;
+    SpotMainWindow& main = *program->main_window();
+    constexpr int kCustomersPage = 2;
+    constexpr int kDurationColumn = 6;
+    main.maintab()->setCurrentIndex(0);
+    main.maintab_Change();
+    ListView* list = main.list(0);
+    ASSERT_EQ(list->rows().row_count(), kBreaks);
+    const std::string empty = from_qstring(list->rows().text(0, kDurationColumn));
+    main.maintab()->setCurrentIndex(kCustomersPage);
+    open_card_on_first_spot();
+
+    command(49);
+    Form* chooser = shown_form("scegliorari");
+    ASSERT_NE(chooser, nullptr);
+    auto* rows = chooser->control<QTreeWidget>("listascegliorari");
+    ASSERT_EQ(rows->topLevelItemCount(), kBreaks);
+    rows->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    command(58);
+    ASSERT_EQ(read_field(state.breaks.sequence_table[0].slots[1].file_name), "acme1.mp3");
+    ASSERT_EQ(main.maintab()->currentIndex(), kCustomersPage);
+    EXPECT_FLOAT_EQ(state.breaks.sequence_table[0].expected_duration, 20) << "stored at once";
+    EXPECT_FLOAT_EQ(state.breaks.sequence_table[1].expected_duration, 0);
+
+    main.maintab()->setCurrentIndex(0);
+    main.maintab_Change();
+    EXPECT_EQ(from_qstring(list->rows().text(0, kDurationColumn)), nascondizeri(sectotime(20), true));
+    EXPECT_EQ(from_qstring(list->rows().text(1, kDurationColumn)), empty) << "the other breaks are as they were";
 }
 
 TEST_F(PlacementCardTest, ThreeSpotsSelectedAndYesTakeTheRuleEachWithItsLogLineAndTheirCopies) {

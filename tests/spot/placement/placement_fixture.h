@@ -54,7 +54,6 @@ protected:
         breaks.customer_table[1].slots[1] = item("acme spot", 30, today, 0);
         breaks.customer_table[1].slots[1].validity_rule.hour_mask = kAllHours & ~(1u << 12);  // not at noon
         write_field(breaks.customer_table[1].slots[1].label, "cars");
-        services.today = [this] { return today; };
     }
 
     static playout_element item(const char* title, float seconds, std::int32_t first = 0,
@@ -101,8 +100,7 @@ protected:
     std::vector<random_category_record> categories{1};
     std::array<std::int32_t, 16> holidays{};
     LanguageTexts texts;
-    ScheduleServices services;
-    BreakSchedule schedule{{breaks, spot, categories, HolidayTable(holidays), texts}, services};
+    BreakSchedule schedule{{breaks, spot, categories, HolidayTable(holidays), texts}};
     SpotPlacement placement{schedule, breaks, spot, texts};
 };
 

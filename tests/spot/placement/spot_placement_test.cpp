@@ -314,12 +314,12 @@ protected:
         for (int k = 1; k <= 39; ++k) slots_used += s.slots[k].kind != element_kind::empty;
         if (slots_used == 39) return false;
         if (!r.override_rules) {
-            const std::string description = ansi_lower_case(trim_blanks(services.describe(*spot, today)));
+            const std::string description = ansi_lower_case(trim_blanks(schedule.describe(*spot, today)));
             const std::string genre = ansi_lower_case(read_field(breaks.customer_table[r.customer].genre));
             for (int k = 1; k <= 39; ++k) {
                 const playout_element& e = s.slots[k];
                 if (e.kind == element_kind::empty || schedule.item_state(e, d) != validity::valid) continue;
-                if (!description.empty() && ansi_lower_case(services.describe(e, today)) == description)
+                if (!description.empty() && ansi_lower_case(schedule.describe(e, today)) == description)
                     return false;
                 if (!genre.empty() && ansi_lower_case(read_field(e.label)) == genre) return false;
             }

@@ -10,6 +10,7 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "spot/schedule/break_schedule.h"
+#include "tests/support/schedule_fakes.h"
 #include "tests/support/test_support.h"
 
 namespace vorna {
@@ -26,12 +27,11 @@ protected:
         texts.set(128, "*");
         texts.set(626, "The break is full");
         categories.assign(4, random_category_record{});
-        services.today = [this] { return today; };
-        services.show_information = [this](std::string_view t) { shown = std::string(t); };
     }
 
     BreakSchedule schedule() {
-        return BreakSchedule({breaks, spot, categories, HolidayTable(holidays), texts}, services);
+        return BreakSchedule({breaks, spot, categories, HolidayTable(holidays), texts},
+                             {nullptr, &lengths, &customers, &messages});
     }
 
     playout_element item(const char* title, float seconds, std::int32_t first = 0, std::int32_t last = 0) {
@@ -53,8 +53,9 @@ protected:
     std::vector<random_category_record> categories;
     std::array<std::int32_t, 16> holidays{};
     LanguageTexts texts;
-    ScheduleServices services;
-    std::string shown;
+    test::FakeRealDurations lengths;
+    test::FakeCustomerSpotDurations customers;
+    test::ShownTexts messages;
 };
 
 TEST_F(BreakScheduleTest, DurationCountsByModeAndValidity) {
@@ -78,7 +79,7 @@ TEST_F(BreakScheduleTest, DurationCountsByModeAndValidity) {
 TEST_F(BreakScheduleTest, RandomFileItems) {
     // A customer's rotation: the customer's shortest valid spot.
     write_field(breaks.customer_table[2].name, "Acme Cars");
-    services.customer_spot_duration = [this](std::int32_t c, std::int32_t) {
+    customers.durations = [this](std::int32_t c, std::int32_t) {
         breaks.customer_table[static_cast<std::size_t>(c)].slots[0].duration = 25;
     };
     playout_element rotation = item("acme cars", 99);
@@ -241,7 +242,8 @@ TEST_F(BreakScheduleTest, RefusedEditLeavesTheRecordAsItWas) {
     auto before = std::make_unique<sequence_record>(brk());
     auto s = schedule();
     EXPECT_EQ(s.edit_current_object_list(0, 0), 0);
-    EXPECT_EQ(shown, "The break is full");
+    ASSERT_FALSE(messages.texts.empty());
+    EXPECT_EQ(messages.texts.back(), "The break is full");
     EXPECT_EQ(std::memcmp(before.get(), &brk(), sizeof(sequence_record)), 0);
     EXPECT_EQ(spot.current_slot, 20);
     EXPECT_EQ(spot.sequences_modified, 0);
@@ -468,7 +470,7 @@ TEST_F(BreakScheduleTest, RefreshFollowsTheDayAndEveryReportedChange) {
     brk().slots[2].cue_points.end = 8;
     brk().slots[2].element_properties.play_mode = 3;
     StartTimeSettings settings;
-    services.real_duration = [&](playout_element& e, playout_element& before, const playout_element& after) {
+    lengths.lengths = [&](playout_element& e, playout_element& before, const playout_element& after) {
         dammiduratareale(e, before, after, false, false, settings, texts);
     };
     auto s = schedule();

@@ -14,6 +14,7 @@
 #include "remote/settings/operator_questions.h"
 #include "remote/studiolink/studio_file_offers.h"
 #include "spot/schedule/break_schedule.h"
+#include "tests/support/schedule_fakes.h"
 #include "tests/support/test_support.h"
 
 namespace vorna::test {
@@ -65,8 +66,6 @@ protected:
         set_break(2, 12 * 3600, "Noon");
         for (int t : {44, 103, 155, 184, 279, 544, 545, 547, 64, 592, 626, 729, 1094, 1232, 1233, 1483, 580})
             texts.set(t, "T" + std::to_string(t));
-        services.today = [this] { return today; };
-        services.show_information = [this](std::string_view t) { informations.push_back(std::string(t)); };
     }
 
     void set_break(int b, std::int32_t time, const char* band) {
@@ -104,7 +103,7 @@ protected:
     BreakSchedule& schedule() {
         if (!schedule_)
             schedule_ = std::make_unique<BreakSchedule>(
-                ScheduleView{breaks, spot, categories, HolidayTable(holidays), texts}, services);
+                ScheduleView{breaks, spot, categories, HolidayTable(holidays), texts}, SchedulePorts{.messages = &shown});
         return *schedule_;
     }
 
@@ -118,8 +117,8 @@ protected:
     std::vector<random_category_record> categories = std::vector<random_category_record>(2);
     std::array<std::int32_t, 16> holidays{};
     LanguageTexts texts;
-    ScheduleServices services;
-    std::vector<std::string> informations;
+    ShownTexts shown;
+    std::vector<std::string>& informations = shown.texts;
     std::unique_ptr<BreakSchedule> schedule_;
 };
 

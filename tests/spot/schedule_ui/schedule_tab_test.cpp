@@ -236,6 +236,29 @@ TEST_F(ScheduleTabTest, BreakListShowsFiltersAndSortsTheBreaks) {
     EXPECT_EQ(list->rows().text(list->selected_row(), 0).toStdString(), kept);
 }
 
+// A window that writes a break through the schedule while the break list is shown: the row of that
+// break shows the new items and duration at once, as a refresh of the list would make it.
+TEST_F(ScheduleTabTest, AWriteThroughTheScheduleIsInTheShownRowsAtOnce) {
+    fill(0, {"a", "b"});
+    show_page(0);
+    ListView* list = tab().break_list();
+    ASSERT_EQ(list->rows().row_count(), 3);
+    EXPECT_EQ(list->rows().text(0, 7), " 2   (2)");
+    const QString before = list->rows().text(0, 6);
+
+    ASSERT_TRUE(schedule().put_break_item(0, 3, item("c", 45)));
+    EXPECT_EQ(spot.sequences_modified, kModified);
+    EXPECT_FLOAT_EQ(brk(0).expected_duration, 105);
+    EXPECT_EQ(list->rows().text(0, 7), " 3   (3)");
+    const QString after = list->rows().text(0, 6);
+    EXPECT_NE(after, before);
+    QApplication::processEvents();  // the one repaint of the views
+    tab().refresh_sequence_list();
+    EXPECT_EQ(list->rows().text(0, 6), after);
+    EXPECT_FALSE(schedule().put_break_item(0, 40, item("d", 1))) << "no slot 40";
+    EXPECT_FALSE(schedule().put_break_item(9, 1, item("d", 1))) << "no break 9";
+}
+
 TEST_F(ScheduleTabTest, NewAndDeleteBreaksFromTheCommandBar) {
     texts.set(109, "New band");
     show_page(0);

@@ -17,6 +17,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_cipher.h"
 #include "spot/main/spot_globals.h"
+#include "remote/settings/message_window.h"
 #include "spot/main/spot_settings.h"
 #include "spot/settings/spot_configuration_window.h"
 #include "support/test_support.h"
@@ -38,7 +39,7 @@ protected:
         files.reset();
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
-        files = std::make_unique<SpotSettings>(*state, SpotSettingsServices{}, kDefaultTextCipherKey,
+        files = std::make_unique<SpotSettings>(*state, SpotSettingsPorts{}, messages, kDefaultTextCipherKey,
                                                "VornaSpotRemote 1.0");
         files->caricaconfigurazione();
         config = std::make_unique<SpotConfiguration>(*state, files->folders());
@@ -71,6 +72,7 @@ protected:
     ManualClock clock{46377.5};
     ScopedClock clock_scope{clock};
     std::unique_ptr<SpotState> state;
+    ShownMessages messages;
     std::unique_ptr<SpotSettings> files;
     std::unique_ptr<SpotConfiguration> config;
     std::unique_ptr<SpotConfigurationWindow> window;

@@ -91,6 +91,19 @@ inline bool logged(const std::string& line) {
 
 // The program's tables (settings, studio, cards, shortcuts, fonts, widths, choices) and the
 // configuration window's services over them.
+// The fixture's folder list as the settings files reach it: read and written, no folder joined.
+class FixtureFolders final : public FolderDirectory {
+public:
+    explicit FixtureFolders(FolderList& list) : list_(list) {}
+    std::string find_in_folder_list(const std::string&) override { return {}; }
+    void percorsi_carica(const std::string& path) override { list_.percorsi_carica(path); }
+    void aggiorna_percorsi(const std::string&) override {}
+    void percorsi_salva() override { list_.percorsi_salva(); }
+
+private:
+    FolderList& list_;
+};
+
 class ConfigFixture : public AppFolderFixture, protected SettingsTableSet {
 protected:
     void SetUp() override {
@@ -116,11 +129,11 @@ protected:
 
     SettingsFiles& settings_files() {
         if (!files) {
-            SettingsServices s;
-            s.device_name = [this](int index) { return device_name(devices, index); };
-            s.load_folder_list = [this](const std::string& p) { folder_list.percorsi_carica(p); };
-            s.save_folder_list = [this] { folder_list.percorsi_salva(); };
-            files = std::make_unique<SettingsFiles>(app(), view(), std::move(s), kDefaultTextCipherKey,
+            sound.names = [this](int index) { return device_name(devices, index); };
+            SettingsPorts s;
+            s.devices = &sound;
+            s.folders = &folder_directory;
+            files = std::make_unique<SettingsFiles>(app(), view(), s, kDefaultTextCipherKey,
                                                     "VornaStudioRemote 1.0");
         }
         return *files;
@@ -186,6 +199,8 @@ protected:
     std::array<std::string, kFolderEntries> folder_texts;
     std::array<std::int32_t, kFolderEntries> folder_days{};
     FolderList folder_list{FolderTable{folder_texts, folder_days}, ""};
+    FixtureFolders folder_directory{folder_list};
+    FakeSoundDevices sound;
 
     FixedDeviceList devices;
     RecordingEngine engine{cards, devices};

@@ -27,9 +27,10 @@ using test::with_version;
 
 class SettingsFilesTest : public test::ShellFixture {
 protected:
-    SettingsFiles files(SettingsServices services = {}) {
-        return SettingsFiles(app(), t.view(), std::move(services), kDefaultTextCipherKey,
-                             "VornaStudioRemote 1.0");
+    SettingsFiles files(SettingsPorts ports = {}, ConnectionPanelValues* panel = nullptr) {
+        SettingsFiles f(app(), t.view(), ports, kDefaultTextCipherKey, "VornaStudioRemote 1.0");
+        f.set_connection_panel(panel);
+        return f;
     }
     Tables t;
 };
@@ -116,20 +117,18 @@ TEST_F(SettingsFilesTest, ConnectionPanelGetsTheDecipheredPassword) {
     std::vector<std::uint8_t> body(reinterpret_cast<std::uint8_t*>(&t.settings),
                                    reinterpret_cast<std::uint8_t*>(&t.settings) + sizeof t.settings);
     write_bytes(app() + "VornaRemote.cfg", with_version(body));
-    std::vector<std::string> panel;
-    SettingsServices s;
-    s.fill_connection_panel = [&](const std::string& n, const std::string& a, const std::string& p,
-                                  const std::string& pw) {
-        panel = {n, a, p, pw};
-    };
-    s.default_output_device = [] { return 7; };
-    files(s).load_settings();
-    EXPECT_EQ(panel, (std::vector<std::string>{"Studio A", "10.0.0.5", "2911", "s3cret"}));
+    test::FakeConnectionPanel panel;
+    test::FakeSoundDevices devices;
+    devices.default_code = 7;
+    SettingsPorts s;
+    s.devices = &devices;
+    files(s, &panel).load_settings();
+    EXPECT_EQ(panel.values, (std::vector<std::string>{"Studio A", "10.0.0.5", "2911", "s3cret"}));
     EXPECT_FALSE(test::log_mentions("s3cret"));
     EXPECT_EQ(t.cards[card_index::prelisten_output].card_device_code, 0) << "only without a settings file";
 
     fs::remove(app() + "VornaRemote.cfg");
-    files(s).load_settings();
+    files(s, &panel).load_settings();
     EXPECT_EQ(t.cards[card_index::prelisten_output].card_device_code, 7);
 }
 
@@ -162,14 +161,15 @@ TEST_F(SettingsFilesTest, DeviceCodesAreCheckedAndMovedDevicesFoundByName) {
         write_bytes(app() + "VornaRemoteDevices.cfg", with_version(body));
         const std::map<int, std::string> devices = {{0, "Speakers"},   {1, " Line out "}, {2, "Other"},
                                                     {5, "Headphones"}, {7, "Twin"},       {9, "Twin"}};
-        int asked = 0;
-        SettingsServices s;
-        s.device_name = [&](int index) -> std::optional<std::string> {
-            ++asked;
+        test::FakeSoundDevices sound;
+        const int& asked = sound.asked;
+        sound.names = [&](int index) -> std::optional<std::string> {
             auto it = devices.find(index);
             if (it == devices.end()) return std::nullopt;
             return it->second;
         };
+        SettingsPorts s;
+        s.devices = &sound;
         SettingsFiles f = files(s);
         f.load_settings(lookup);
         if (lookup == CardDeviceLookup::later) {
@@ -191,13 +191,12 @@ TEST_F(SettingsFilesTest, OnlyTheFirstMissingFontIsReported) {
     default_fonts(std::span<font_record, kFontCount>(t.fonts));
     write_field(t.fonts[3].name, "Missing One");
     write_field(t.fonts[9].name, "Missing Two");
-    std::vector<std::string> reports;
-    SettingsServices s;
-    s.font_installed = [](const std::string& n) { return n.rfind("Missing", 0) != 0; };
-    s.report_missing_font = [&](const std::string& caption, const std::string& text) {
-        reports.push_back(caption + "|" + text);
-    };
+    test::FakeFontCheck fonts;
+    fonts.installed = [](const std::string& n) { return n.rfind("Missing", 0) != 0; };
+    SettingsPorts s;
+    s.fonts = &fonts;
     files(s).load_settings();
+    const std::vector<std::string>& reports = fonts.reports;
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "VornaStudioRemote 1.0|This font is not installed:\r\nMissing One\r\nNot found.");
 }
@@ -205,11 +204,10 @@ TEST_F(SettingsFilesTest, OnlyTheFirstMissingFontIsReported) {
 TEST_F(SettingsFilesTest, SessionStateRoundTripAndOtherVersionsKeepTheDefaults) {
     for (std::size_t i = 0; i < t.widths.size(); ++i) t.widths[i] = static_cast<std::int32_t>(i * 7);
     for (std::size_t i = 0; i < t.choices.size(); ++i) t.choices[i] = static_cast<std::uint8_t>(i);
-    SettingsServices s;
-    s.column_widths = [](int list) -> std::optional<std::vector<double>> {
-        if (list != 1) return std::nullopt;
-        return std::vector<double>{20.0, 2025.4, 32.0, 7605.6};
-    };
+    test::FakeColumnWidths columns;
+    columns.lists[1] = {20.0, 2025.4, 32.0, 7605.6};
+    SettingsPorts s;
+    s.columns = &columns;
     files(s).save_session_state();
     const auto bytes = read_bytes(app() + "VornaTemp.dat");
     ASSERT_EQ(bytes.size(), 4u + 4u + 12'524u + 1'536u);
