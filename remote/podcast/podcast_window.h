@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 
+#include "platform/forms/image_list.h"
 #include "remote/podcast/podcast_panel.h"
 #include "remote/podcast/podcast_panel_view.h"
 #include "remote/records/settings_records.h"
@@ -41,7 +42,8 @@ public:
     // The panel's controls from the settings (the building steps 1-5 of the panel).
     void show_settings();
     // PodcastPanelView: the render loop's display.
-    void show_element(const std::string& line, const std::string& extra, std::uint32_t back,
+    void show_expanding(const std::string& text) override;
+    void show_element(const std::string& line, const std::string& extra, int picture, std::uint32_t back,
                       std::uint32_t fore) override;
     void show_progress(int value, int maximum) override;
     void show_clock(const std::string& text) override;
@@ -65,7 +67,9 @@ public:
 
     QPushButton* okcreapodcast() const { return ok_; }
     QComboBox* cbpodcastplugin() const { return plugins_; }
+    QLabel* imgprgpodcast() const { return picture_; }
     QLabel* lbprgpodcast() const { return element_; }
+    QLabel* lbprgpodcastproprieta() const { return properties_; }
     QProgressBar* prgpodcast() const { return progress_; }
     QWidget* plugin_settings_window() const { return plugin_settings_; }
 
@@ -83,6 +87,7 @@ private:
     PodcastPanel& panel_;
     const LanguageTexts& texts_;
     std::span<const encoder_preset> presets_;
+    ImageList iml_;  // the element pictures
     QLabel* clock_ = nullptr;
     QLabel* picture_ = nullptr;
     QLabel* element_ = nullptr;

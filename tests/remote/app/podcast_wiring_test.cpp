@@ -168,7 +168,7 @@ TEST_F(PodcastWiringTest, ThePanelRendersTheEditedPlaylistIntoThePodcastFolder) 
     const std::string base = out + "Morning_" + format_date(app_clock().now(), "ddmmyy");
     ASSERT_TRUE(fs::exists(base + ".mp3")) << test::read_text(debug_log_path());
     EXPECT_EQ(test::read_text(base + ".txt"), "0,1,\"First\"\r\n2,1,\"Morning\"\r\n");
-    window->show_element("MORNING SHOW - Song two", "Media file 00:02", 0, 0x00FFFF);
+    window->show_element("MORNING SHOW - Song two", "Media file 00:02", 0, 0, 0x00FFFF);
     window->show_progress(1, 2);
     window->show_clock("0:01:02");
     QWidget* page = playlists->editor_window()->pltab()->widget(4);
