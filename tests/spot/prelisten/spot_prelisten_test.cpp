@@ -57,7 +57,8 @@ protected:
         make_folder("vsp", {"Download/MidStreamTag"});
         backend_.set_endpoints({});
         start_audio(&backend_);
-        prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), schedule_, audio_.get(), this, this);
+        prelisten_ =
+            std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), schedule_, audio_.get(), this, this);
         SpotPrelistenLink link;
         link.sender = this;
         prelisten_->join(link);
@@ -362,7 +363,8 @@ TEST_F(SpotPrelistenTest, OnALightMainWindowEveryCaptionStandsOutFromItsBackgrou
     light_main.setPalette(QPalette(QColor(240, 240, 240)));
     prelisten_->end();
     owner = &light_main;
-    prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), schedule_, audio_.get(), this, this);
+    prelisten_ =
+        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), schedule_, audio_.get(), this, this);
     window().apri_preascolto(spot("plain.wav", 3), 0);
     Form* form = window().preascolto();
     ASSERT_NE(form, nullptr);
