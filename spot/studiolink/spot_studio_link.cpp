@@ -341,6 +341,9 @@ void SpotStudioLink::offer_recovery() {
             data_.load_customers_file();
             data_.load_sequences_file();
             data_.load_banners_file();
+            // The page and the schedule show what was taken back, not the package's tables.
+            if (ports_.view) ports_.view->maintab_Change();
+            if (parts_.schedule) parts_.schedule->data_files_loaded();
             t_.spot.customers_modified = kModified;
             t_.spot.sequences_modified = kModified;
             t_.spot.banners_modified = kModified;

@@ -304,6 +304,7 @@ TEST_F(SpotLinkTest, LogsInWith236LoadsThePackageAndSavesAndSendsADatedZipOfTheT
 TEST_F(SpotLinkTest, ADroppedConnectionKeepsTheChangesAndOffersThemAfterTheNextLogin) {
     start_sim();
     log_in();
+    const int pages_per_login = view.pages_refreshed;
     write_field(state->breaks.customer_table[2].genre, "Kept");
     state->spot.customers_modified = kModified;
     sim->disconnect(1);
@@ -319,9 +320,12 @@ TEST_F(SpotLinkTest, ADroppedConnectionKeepsTheChangesAndOffersThemAfterTheNextL
 
     answers = {6};
     const auto before = sim->frames().back().sequence;
+    const int pages_before = view.pages_refreshed;
     log_in();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], "T578\r\nT579 / 36");
+    // The page is shown again once the kept changes are back, not only after the package.
+    EXPECT_EQ(view.pages_refreshed - pages_before, pages_per_login + 1);
     const std::string zip = sent_package(before);
     ASSERT_FALSE(zip.empty());
     unpack(zip, app() + "Unpacked/");
