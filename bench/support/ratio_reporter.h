@@ -2,7 +2,8 @@
 // benchmark's time over its baseline's (the real limit of the same work), one line each.
 //
 // A benchmark is named by its function and arguments ("BM_Read/4096"); with repetitions the median
-// is used, else the last run.
+// is used, else the last run. "name[counter]" names a counter of a benchmark instead of its time, for
+// a benchmark that measures its work and its floor in one run (an outside program, a clock of its own).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -33,11 +34,10 @@ public:
             if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
             // In seconds, whatever unit each benchmark shows.
             const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median") medians_[name] = seconds;
-            } else {
-                last_[name] = seconds;
-            }
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            std::map<std::string, double>& into = r.run_type == Run::RT_Aggregate ? medians_ : last_;
+            into[name] = seconds;
+            for (const auto& [counter, value] : r.counters) into[name + "[" + counter + "]"] = value.value;
         }
     }
 

@@ -1380,31 +1380,22 @@ int AudioKit::sink_is_active(SinkHandle sink) const {
 }
 
 std::int64_t AudioKit::sink_get_count(SinkHandle sink) const {
-    SinkSlot* slot = impl_->sink_pool.find(sink);
-    if (!slot) {
-        impl_->fail(err_handle);
-        return -1;
-    }
+    SinkSlot* slot = impl_->checked_sink(sink);
+    if (!slot) return -1;
     impl_->fail(err_ok);
     return slot->frames.load() * slot->chans * static_cast<std::int64_t>(sizeof(float));
 }
 
 Handle AudioKit::sink_get_channel(SinkHandle sink) const {
-    SinkSlot* slot = impl_->sink_pool.find(sink);
-    if (!slot) {
-        impl_->fail(err_handle);
-        return 0;
-    }
+    SinkSlot* slot = impl_->checked_sink(sink);
+    if (!slot) return 0;
     impl_->fail(err_ok);
     return slot->channel.load();
 }
 
 bool AudioKit::sink_detach(SinkHandle sink) {
-    SinkSlot* slot = impl_->sink_pool.find(sink);
-    if (!slot) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    SinkSlot* slot = impl_->checked_sink(sink);
+    if (!slot) return false;
     {
         ChannelRef ref = impl_->resolve(slot->channel.load());
         if (ref) {

@@ -265,6 +265,12 @@ ChannelRef Impl::checked(Handle h) const {
     return ref;
 }
 
+SinkSlot* Impl::checked_sink(SinkHandle h) const {
+    SinkSlot* slot = sink_pool.find(h);
+    if (!slot) fail(err_handle);
+    return slot;
+}
+
 bool Impl::release_handle(Channel* ch) {
     Slot& s = slots[handle_index(ch->handle)];
     Handle h = ch->handle;

@@ -669,6 +669,8 @@ struct Impl {
     ChannelRef resolve(Handle h) const;
     // resolve for a call on a handle: one that is not a live channel fails the call with err_handle.
     ChannelRef checked(Handle h) const;
+    // The same for a sink handle: one that names no sink slot fails the call with err_handle.
+    SinkSlot* checked_sink(SinkHandle h) const;
     bool release_handle(Channel* ch);  // clears the table entry; false when already cleared
 
     // pools

@@ -2,14 +2,20 @@
 #include "platform/core/log.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/core/app_folder.h"
@@ -142,6 +148,118 @@ LogFiles& log_files() {
     static LogFiles* files = new LogFiles;
     return *files;
 }
+
+constexpr std::size_t kBatchBytes = 256 * 1024;
+
+// The Socket log's writer. The studio link writes a line for every frame it receives, on the thread
+// that reads the socket; that thread hands its lines to this queue and goes on, and a thread of the
+// queue's own writes them: what the queue holds, each file's lines with one write, kWriteDelay after
+// the first of them came (a burst of reads costs a few writes, and a line is in its file soon after
+// the call, so a program killed a second later lost none), at once when kBatchBytes wait, and when
+// flush is called (close_log_files, the end of the process, a reader that needs the file now). The
+// lines keep the order in which they were handed over.
+//
+// Threading contract: push and flush from any thread; the writer thread only writes through
+// log_files. A child made by fork starts without the parent's waiting lines and its own writer.
+class QueuedLines {
+public:
+    static constexpr auto kWriteDelay = std::chrono::milliseconds(20);
+
+    void push(std::string_view kind, const std::string& path, std::string_view bytes) {
+        std::lock_guard lock(mutex_);
+        if (!running_) start();
+        const bool was_empty = lines_.empty();
+        if (was_empty || lines_.back().kind != kind || lines_.back().path != path)
+            lines_.push_back(HeldLines{std::string(kind), path, {}});
+        lines_.back().bytes += bytes;
+        const std::size_t before = bytes_;
+        bytes_ += bytes.size();
+        ++pushed_;
+        if (was_empty || (before < kBatchBytes && bytes_ >= kBatchBytes)) wake_.notify_one();
+    }
+
+    // Returns when every line handed over before the call is in its file.
+    void flush() {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t target = pushed_;
+        if (!running_ || written_ >= target) return;
+        ++flushers_;
+        wake_.notify_one();
+        done_.wait(lock, [&] { return written_ >= target; });
+        --flushers_;
+    }
+
+    // fork: the mutex is taken around it, so that the child gets it free and the queue whole.
+    void before_fork() { mutex_.lock(); }
+    void after_fork_in_parent() { mutex_.unlock(); }
+    void after_fork_in_child() {
+        lines_.clear();  // the parent writes them
+        bytes_ = 0;
+        written_ = pushed_;
+        flushers_ = 0;
+        running_ = false;
+        // The parent's writer may have been waiting on them: the child's copies would still count it,
+        // and a wake meant for the child's writer could go to it. The child starts with fresh ones.
+        new (&wake_) std::condition_variable;
+        new (&done_) std::condition_variable;
+        mutex_.unlock();
+    }
+
+private:
+    void start() {
+        running_ = true;
+        std::thread([this] { run(); }).detach();
+    }
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return !lines_.empty(); });
+            wake_.wait_for(lock, kWriteDelay, [&] { return flushers_ > 0 || bytes_ >= kBatchBytes; });
+            std::vector<HeldLines> lines;
+            lines.swap(lines_);
+            bytes_ = 0;
+            const std::uint64_t taken = pushed_;
+            lock.unlock();
+            try {
+                log_files().append(lines);
+            } catch (...) {
+                // The writers never fail: lines that cannot be written are lost.
+            }
+            lines.clear();
+            lock.lock();
+            written_ = taken;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;  // the writer: lines came, a flush, or kBatchBytes wait
+    std::condition_variable done_;  // the flushers: lines were written
+    std::vector<HeldLines> lines_;  // runs of lines by file, in the order they came
+    std::size_t bytes_ = 0;
+    std::uint64_t pushed_ = 0;   // pushes so far
+    std::uint64_t written_ = 0;  // pushes whose lines are in their files
+    int flushers_ = 0;
+    bool running_ = false;
+};
+
+// Made on the first line and never destroyed, like log_files; its lines are written at the
+// process's end.
+QueuedLines& queued_lines() {
+    static QueuedLines* queue = [] {
+        auto* q = new QueuedLines;
+        ::pthread_atfork([] { queued_lines().before_fork(); }, [] { queued_lines().after_fork_in_parent(); },
+                         [] { queued_lines().after_fork_in_child(); });
+        std::atexit([] { queued_lines().flush(); });
+        return q;
+    }();
+    return *queue;
+}
+
+// The kinds whose lines go through the queue.
+bool queued_kind(std::string_view kind) { return kind == "Socket_"; }
+
 std::mutex& lookup_mutex() {
     static std::mutex m;
     return m;
@@ -209,11 +327,16 @@ ThreadBatch& thread_batch() {
     thread_local ThreadBatch batch;
     return batch;
 }
-constexpr std::size_t kBatchBytes = 256 * 1024;
-
 void write_held(ThreadBatch& batch) {
     if (batch.held.empty()) return;
-    log_files().append(batch.held);
+    std::vector<HeldLines> now;
+    for (HeldLines& h : batch.held) {
+        if (queued_kind(h.kind))
+            queued_lines().push(h.kind, h.path, h.bytes);
+        else
+            now.push_back(std::move(h));
+    }
+    if (!now.empty()) log_files().append(now);
     batch.held.clear();
     batch.bytes = 0;
 }
@@ -222,7 +345,10 @@ void append_line(std::string_view kind, const CivilDateTime& now, const std::str
     ThreadBatch& batch = thread_batch();
     const std::string& path = file_for(kind, now);
     if (batch.depth == 0) {
-        log_files().append(kind, path, line);
+        if (queued_kind(kind))
+            queued_lines().push(kind, path, line);
+        else
+            log_files().append(kind, path, line);
         return;
     }
     auto held = std::find_if(batch.held.begin(), batch.held.end(),
@@ -281,7 +407,12 @@ LogBatch::~LogBatch() {
     }
 }
 
-void close_log_files() { log_files().close_all(); }
+void flush_log_files() { queued_lines().flush(); }
+
+void close_log_files() {
+    queued_lines().flush();
+    log_files().close_all();
+}
 
 void write_debug_log(std::string_view text) { write_plain(main_prefix(), text); }
 void write_debug_log2(std::string_view text) { write_plain(main_prefix(), text); }

@@ -2,7 +2,10 @@
 //
 // Each kind of log keeps its file open for appending and writes every line whole with one write()
 // under one process-wide lock: nothing is buffered in the program, so a line is in the file when the
-// call returns (a crash loses none) and lines from concurrent threads never interleave. Only a thread
+// call returns (a crash loses none) and lines from concurrent threads never interleave. The Socket
+// log is the exception: its lines, one or more for every frame of the studio link, go through a
+// queue to a writer thread of their own, which writes them in order within 20 ms (flush_log_files
+// when the file must hold them now). Only a thread
 // that opened a LogBatch holds its lines, until the batch ends (see there). A kind's file
 // is closed and the next one opened when its name changes (a new day, another data folder) or when the
 // open file was removed; close_log_files closes them all at the end of a run (a later line opens its
@@ -49,7 +52,10 @@ public:
     LogBatch& operator=(const LogBatch&) = delete;
 };
 
-// Closes the open log files (the end of a run); any thread.
+// Returns when every Socket-log line written before the call is in its file; any thread.
+void flush_log_files();
+
+// Writes the waiting Socket-log lines and closes the open log files (the end of a run); any thread.
 void close_log_files();
 
 // Full path of the main log file for today (the diagnostics window reads it back).

@@ -5,14 +5,12 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
-#include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/playlists/element_list_display.h"
 #include "remote/playlists/element_list_edits.h"
@@ -22,10 +20,8 @@
 #include "remote/process/program_settings.h"
 #include "remote/settings/card_labels.h"
 #include "remote/settings/configuration_window.h"
-#include "remote/settings/file_choosers.h"
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/styled_controls.h"
-#include "remote/settings/text_variables.h"
 #include "remote/studiolink/studio_remote_audio.h"
 
 namespace vorna {
@@ -58,27 +54,16 @@ ProgramAudio::~ProgramAudio() {
     engine_.reset();
 }
 
-AudioServices ProgramAudio::services() {
-    RemoteProgram& program = *program_;
-    AudioServices s;
-    // The timer exists from the start-up's timer step on; the change runs on the user-interface
-    // thread, whichever thread asks for it.
-    s.set_speedup_timer = [this](bool on) {
-        QMetaObject::invokeMethod(
-            bass_aumenta_x4_ ? static_cast<QObject*>(bass_aumenta_x4_.get()) : qApp,
-            [this, on] {
-                if (bass_aumenta_x4_) bass_aumenta_x4_->set_enabled(on);
-            },
-            Qt::QueuedConnection);
-    };
-    // An element opened in the pre-listen window (the configuration window's pre-listen buttons);
-    // the audio engine alone (without that window) opens nothing.
-    s.apri_preascolto = [&program](const playout_element& element, int mode) {
-        if (PrelistenWindow* w = program.ports().find<PrelistenWindow>()) w->apri_preascolto(element, mode);
-    };
-    s.fade_out_text = [&program](float seconds) { return fade_out_text(seconds, program.texts()); };
-    return s;
+void ProgramAudio::set_speedup_timer(bool on) {
+    QMetaObject::invokeMethod(
+        bass_aumenta_x4_ ? static_cast<QObject*>(bass_aumenta_x4_.get()) : qApp,
+        [this, on] {
+            if (bass_aumenta_x4_) bass_aumenta_x4_->set_enabled(on);
+        },
+        Qt::QueuedConnection);
 }
+
+std::string ProgramAudio::fade_out_text(float seconds) { return vorna::fade_out_text(seconds, program_->texts()); }
 
 void ProgramAudio::open_card_properties(int card) {
     RemoteProgram& program = *program_;
@@ -104,8 +89,11 @@ void ProgramAudio::attach(RemoteProgram& program) {
     options_.program_key = program.options().password_key;
     if (program.options().container_constant)
         options_.container_constant = *program.options().container_constant;
+    AudioEnginePorts engine_ports;
+    engine_ports.speed_up = this;
+    engine_ports.fade_out = this;
     engine_ =
-        std::make_unique<RemoteAudioEngine>(AudioEngineTables::of(program.state()), options_, services());
+        std::make_unique<RemoteAudioEngine>(AudioEngineTables::of(program.state()), options_, engine_ports);
     // The sound system starts while the windows are built: the start-up's device lines (step 33) and
     // the cards find the list made.
     engine_->kit().list_devices_ahead();
@@ -123,11 +111,6 @@ void ProgramAudio::attach(RemoteProgram& program) {
     ports.provide<StreamOpening>(*streams_);
     ports.provide<RecorderWindows>(*this);
     ports.provide<RenderAudio>(*this);
-    recorder_ = std::make_unique<ManualRecorder>(core, engine_->encoder_host(), program.state().config,
-                                                 recorder_services());
-    core.set_recorder_panel(recorder_.get());
-    program.command_targets().set(CommandOwner::recorder,
-                                  [this](int number, int) { recorder_->recorder_command(number); });
 
     MessageTable& messages = program.messages();
     messages.on(WM_APP_BASS_SYNC, [&core](std::intptr_t channel, std::intptr_t code, const std::string&) {
@@ -145,8 +128,28 @@ void ProgramAudio::attach(RemoteProgram& program) {
 }
 
 void ProgramAudio::wire(RemoteProgram& program) {
-    streams_->set_studio_link(program.ports().find<StudioRemoteAudio>());
-    engine_->core().set_card_labels(program.ports().find<CardLabels>());
+    PortRegistry& ports = program.ports();
+    RemoteAudio& core = engine_->core();
+    streams_->set_studio_link(ports.find<StudioRemoteAudio>());
+    core.set_card_labels(ports.find<CardLabels>());
+    // The windows and the link of the other parts, when the program has them (the audio engine alone
+    // has none): the pre-listen window is made in its part's wire, which runs before this one.
+    PrelistenWindow* prelisten = ports.find<PrelistenWindow>();
+    core.ports().prelisten = prelisten;
+    core.ports().transfers = ports.find<StudioSideSlots>();
+    edits_ = ports.find<ElementListEdits>();
+    display_ = ports.find<ElementListDisplay>();
+    editor_ = ports.find<AudioEditing>();
+    RecorderPorts r;
+    r.questions = ports.find<OperatorQuestions>();
+    r.takes = this;
+    r.prelisten = prelisten;
+    r.folders = ports.find<FolderDirectory>();
+    r.placeholders = &core.placeholders();
+    recorder_ = std::make_unique<ManualRecorder>(core, engine_->encoder_host(), program.state().config, r);
+    core.set_recorder_panel(recorder_.get());
+    program.command_targets().set(CommandOwner::recorder,
+                                  [this](int number, int) { recorder_->recorder_command(number); });
 }
 
 void ProgramAudio::crea_form_registratoremanuale(playout_element& work) {
@@ -159,6 +162,7 @@ void ProgramAudio::crea_form_registratoremanuale(playout_element& work) {
         c.studio = &*program.state().config.studio_settings;
         c.presets = program.state().audio.encoder_preset_table.all();
         c.combos = program.ports().find<DeviceCombos>();
+        c.choosers = program.choosers();
         c.add_command_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
         recorder_window_ = std::make_unique<RecorderWindow>(*recorder_, std::move(c));
     }
@@ -166,75 +170,22 @@ void ProgramAudio::crea_form_registratoremanuale(playout_element& work) {
     recorder_window_->crea_form_registratoremanuale(work, lists.current_list, lists.insert_position);
 }
 
-RecorderServices ProgramAudio::recorder_services() {
-    RemoteProgram& program = *program_;
-    RecorderServices r;
-    r.ask = [&program](const std::string&, const std::string& text, std::function<void(int)> answer) {
-        const LanguageTexts& t = program.texts();
-        QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
-        ask_with_buttons(program, text, t.text(544) + "|" + t.text(547) + "|" + t.text(64), owner,
-                         [answer = std::move(answer)](int a) {
-                             answer(a == 11 ? 6 : a == 12 ? 7 : 2);
-                         });
-    };
-    r.take_chosen_file = [this]() -> std::optional<std::string> {
-        return recorder_window_ ? recorder_window_->take_chosen_file() : std::nullopt;
-    };
-    r.open_file_chooser = [this, &program](const std::string& filter, const std::string& folder) {
-        FileChoosers* choosers = program.choosers();
-        QWidget* face = recorder_window_ ? recorder_window_->file_button_face() : nullptr;
-        if (!choosers || !face) return;
-        choosers->mycdlg.filter = filter;
-        choosers->mycdlg.init_dir = folder;
-        choosers->mycdlg.file_name.clear();
-        choosers->mycdlg.flags = 0x80004;
-        choosers->SelectAndSaveFile(window_handle(face));
-    };
-    r.press_button = [this](int number) {
-        if (recorder_window_) recorder_window_->press_button(number);
-    };
-    r.post_click = [this](int number) {
-        if (recorder_window_) recorder_window_->post_click(number);
-    };
-    r.prelisten_source = [this] {
-        RemoteAudio& core = engine_->core();
-        return core.leggistringadamemoria(core.prelisten_stream_channel());
-    };
-    // The windows of the other parts, when the program has them (the audio engine alone has none).
-    r.reset_prelisten_window = [&program] {
-        if (PrelistenWindow* w = program.ports().find<PrelistenWindow>()) w->reset_prelisten_window();
-    };
-    r.apri_preascolto = [this](const playout_element& e) { engine_->core().apri_preascolto(e, -1); };
-    r.edit_in_audio_editor = [&program](const playout_element& e) {
-        if (AudioEditing* editor = program.ports().find<AudioEditing>()) editor->edit_in_audio_editor(e);
-    };
-    r.oggetto_inserisci = [&program](int list, int position, const playout_element& e) {
-        if (ElementListEdits* lists = program.ports().find<ElementListEdits>())
-            lists->oggetto_inserisci(list, position, e);
-    };
-    r.oggetto_sostituisci = [&program](int list, int position, const playout_element& e) {
-        if (ElementListEdits* lists = program.ports().find<ElementListEdits>())
-            lists->oggetto_sostituisci(list, position, e);
-    };
-    r.insert_replaces = [&program] { return program.state().lists.replace_mode != 0; };
-    r.studio_list = [&program] { return program.state().lists.edit_list.all(); };
-    r.display_studio_list = [&program] {
-        if (ElementListDisplay* d = program.ports().find<ElementListDisplay>()) d->display_playlist(1);
-    };
-    r.aggiorna_percorsi = [&program](const std::string& folder) {
-        if (FolderDirectory* f = program.ports().find<FolderDirectory>()) f->aggiorna_percorsi(folder);
-    };
-    r.expand_placeholders = [&program](const std::string& text) {
-        std::string t = text;
-        TextVariableContext context;
-        context.weather = program.state().config.weather_table.all();
-        context.folders = program.state().config.folder_texts.all();
-        return expand_placeholders(t, -1, app_clock().now(), context);
-    };
-    r.close_window = [this] {
-        if (recorder_window_ && recorder_window_->form()) recorder_window_->form()->hide();
-    };
-    return r;
+void ProgramAudio::take_finished(const std::string&, const std::string& file_name, float seconds) {
+    if (update_recorded_length(program_->state().lists.edit_list.all(), file_name, seconds) && display_)
+        display_->display_playlist(1);
+}
+
+void ProgramAudio::insert_take(int list, int position, const playout_element& element) {
+    if (!edits_) return;
+    if (program_->state().lists.replace_mode != 0) {
+        edits_->oggetto_sostituisci(list, position, element);
+    } else {
+        edits_->oggetto_inserisci(list, position, element);
+    }
+}
+
+void ProgramAudio::edit_take(const playout_element& element) {
+    if (editor_) editor_->edit_in_audio_editor(element);
 }
 
 void ProgramAudio::startup(StartupStep step) {

@@ -12,9 +12,14 @@
 //   TestInput=silence 2 | tone 440 3 | silence 4   ; or "file /path/take.wav"; " once" plays it once
 // The network streams ask the studio link's StudioRemoteAudio for the studio's remote audio.
 //
+// The engine's and the recorder's ports from the other parts (the pre-listen window, the studio link's
+// side slots, the element lists, the audio editor, the questions, the folder list) are found in wire;
+// a program without one of them leaves its step out. This part gives the engine the speed-up timer and
+// the pre-listen window's fade-out wording, and the recorder where its takes go (the edit list).
+//
 // Threading contract: the members run on the user-interface thread (the Subsystem contract); the one
-// service the kit's threads call (the speed-up timer) hands its change to that thread with a queued
-// call.
+// port the kit's threads call (the speed-up timer) hands its change to that thread with a queued
+// call, and the fade-out wording reads only the language texts.
 #pragma once
 
 #include <functional>
@@ -24,20 +29,30 @@
 #include "platform/forms/named_timer.h"
 #include "remote/audio/card_properties_opening.h"
 #include "remote/audio/card_properties_window.h"
+#include "remote/audio/fade_out_texts.h"
 #include "remote/audio/manual_recorder.h"
 #include "remote/audio/network_streams.h"
+#include "remote/audio/recorded_takes.h"
 #include "remote/audio/recorder_window.h"
 #include "remote/audio/remote_audio_engine.h"
 #include "remote/audio/render_audio.h"
+#include "remote/audio/render_speed_up.h"
 #include "remote/audio/recorder_windows.h"
 #include "remote/main/subsystems.h"
 
 namespace vorna {
 
+class AudioEditing;
+class ElementListDisplay;
+class ElementListEdits;
+
 class ProgramAudio final : public Subsystem,
                            public RecorderWindows,
                            public RenderAudio,
-                           public CardPropertiesOpening {
+                           public CardPropertiesOpening,
+                           public RenderSpeedUp,
+                           public FadeOutTexts,
+                           public RecordedTakes {
 public:
     explicit ProgramAudio(AudioEngineOptions options);
     ~ProgramAudio() override;
@@ -56,6 +71,7 @@ public:
     // opened; the audio engine alone (without them) opens nothing.
     void open_card_properties(int card) override;
     void hide_card_properties_window() override;
+    // nullptr before wire.
     ManualRecorder* recorder() const { return recorder_.get(); }
     // nullptr until the recorder was first opened.
     RecorderWindow* recorder_window() const { return recorder_window_.get(); }
@@ -69,12 +85,23 @@ public:
     // RenderAudio: the engine core a render plays through.
     RemoteAudio& render_core() override { return engine_->core(); }
     NamedTimer* Bass_AumentaX4() const { return bass_aumenta_x4_.get(); }
+    // RenderSpeedUp: the timer exists from the start-up's timer step on; the change runs on the
+    // user-interface thread, whichever thread asks for it.
+    void set_speedup_timer(bool on) override;
+    // FadeOutTexts: the pre-listen window's wording.
+    std::string fade_out_text(float seconds) override;
+    // RecordedTakes: a take's length into the edit list (shown again when an element took it), the
+    // take into the list and place the recorder was opened for (replacing it in the lists' replace
+    // mode), the take in the audio editor.
+    void take_finished(const std::string& folder, const std::string& file_name, float seconds) override;
+    void insert_take(int list, int position, const playout_element& element) override;
+    void edit_take(const playout_element& element) override;
 
 private:
-    AudioServices services();
-    RecorderServices recorder_services();
-
     RemoteProgram* program_ = nullptr;
+    ElementListEdits* edits_ = nullptr;
+    ElementListDisplay* display_ = nullptr;
+    AudioEditing* editor_ = nullptr;
     AudioEngineOptions options_;
     std::unique_ptr<RemoteAudioEngine> engine_;
     std::unique_ptr<NetworkStreams> streams_;

@@ -69,10 +69,6 @@ void FrameQuestions::ask_with_buttons(const std::string& text, const std::string
 
 bool FrameQuestions::question_open() const { return program_.question_dialog_open != 0; }
 
-void FrameQuestions::popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) {
-    program_.popup_menu(entries, std::move(then));
-}
-
 void FramePages::show_page(int page) {
     if (MainWindow* main = program_.main_window()) main->show_page(page);
 }

@@ -46,7 +46,7 @@ private:
     RemoteProgram& program_;
 };
 
-// The Yes/No question of the program, the pop-up menu, and the question dialog, kept in front of its
+// The Yes/No question of the program and the question dialog, kept in front of its
 // owner: a window of the part that asks once that window is there (set_owner), else the main window.
 class FrameQuestions final : public OperatorQuestions {
 public:
@@ -56,7 +56,6 @@ public:
     void ask_with_buttons(const std::string& text, const std::string& buttons,
                           std::function<void(int answer)> then) override;
     bool question_open() const override;
-    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override;
 
 private:
     RemoteProgram& program_;

@@ -134,6 +134,7 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     editor_questions_ = std::make_unique<FrameQuestions>(program);
     live_questions_ = std::make_unique<FrameQuestions>(program);
     pages_ = std::make_unique<FramePages>(program);
+    window_ = std::make_unique<ProgramFrameWindows>(program);
     choosers_ = std::make_unique<FrameChoosers>(program);
     texts_ = std::make_unique<ListDescriptionTexts>(state);
     placeholders_ = std::make_unique<SettingsPlaceholders>(state.config);
@@ -291,7 +292,7 @@ void ProgramPlaylists::make_editor(RemoteProgram& program) {
     RemoteState& state = program.state();
     editing_ = std::make_unique<PlaylistEditing>(
         PlaylistTables::of(state), state.archive, *lists_, *files_,
-        PlaylistEditorPorts{*editor_questions_, shown_messages(), *progress_, *pages_, *placeholders_,
+        PlaylistEditorPorts{*editor_questions_, *window_, shown_messages(), *progress_, *pages_, *placeholders_,
                             found<ElementMedia>(program), found<RequestTexts>(program),
                             found<SongRotation>(program), found<SongTableIndex>(program),
                             found<CsvExports>(program), found<SongCovers>(program),

@@ -63,6 +63,7 @@ class FrameChoosers;
 class FramePages;
 class FrameProgress;
 class FrameQuestions;
+class ProgramFrameWindows;
 class HolidayCalendar;
 class InsertPopupWindows;
 class InsertPopups;
@@ -216,6 +217,7 @@ private:
     std::unique_ptr<FrameQuestions> editor_questions_;
     std::unique_ptr<FrameQuestions> live_questions_;
     std::unique_ptr<FramePages> pages_;
+    std::unique_ptr<ProgramFrameWindows> window_;  // the file lists' pop-up menus
     std::unique_ptr<FrameChoosers> choosers_;
     std::unique_ptr<ListDescriptionTexts> texts_;
     std::unique_ptr<SettingsPlaceholders> placeholders_;

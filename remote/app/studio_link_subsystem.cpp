@@ -2,7 +2,6 @@
 // window through LinkPanelWindow), the ports it gives the link's parts, its windows and timers.
 #include "remote/app/studio_link_subsystem.h"
 
-#include <filesystem>
 #include <optional>
 
 #include <QApplication>
@@ -46,16 +45,11 @@
 #include "remote/studiolink/offer_preparation.h"
 #include "remote/studiolink/record_senders.h"
 #include "remote/studiolink/remote_search.h"
-#include "remote/studiolink/transfer_folders.h"
+#include "remote/studiolink/settings_folders.h"
 
 namespace vorna {
 
 namespace {
-
-// Entry i of the folder list ("" outside it).
-std::string folder_entry(const RemoteState& state, int i) {
-    return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
-}
 
 // The main window's controls of the link, once the window exists.
 std::optional<LinkPanelControls> panel_controls(const MainWindow* w) {
@@ -200,10 +194,9 @@ private:
 // The folder list of the settings, and the audio engine's media opening: an offered audio file is
 // sent from the folder where the engine finds it; a file the engine does not open (not media it
 // knows, or no engine) still goes from its own folder.
-class ProgramStudioLink::Folders final : public TransferFolders {
+class ProgramStudioLink::Folders final : public SettingsFolders {
 public:
-    explicit Folders(RemoteProgram& program) : program_(program) {}
-    std::string folder_list(int entry) const override { return folder_entry(program_.state(), entry); }
+    explicit Folders(RemoteProgram& program) : SettingsFolders(program.state().config), program_(program) {}
     std::string media_folder(const std::string& stored, int mode) const override {
         playout_element e{};
         e.kind = element_kind::media_file;
@@ -212,8 +205,7 @@ public:
         if (ElementMedia* media = program_.ports().find<ElementMedia>();
             media && media->sound_header1(e, mode, false) != 0)
             return read_field(e.second_text);
-        std::error_code ec;
-        return std::filesystem::is_regular_file(local_path(stored), ec) ? path_folder(stored) : std::string();
+        return SettingsFolders::media_folder(stored, mode);
     }
 
 private:
@@ -299,22 +291,22 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     RemoteState& state = program.state();
     frame_ = std::make_unique<FramePorts>(program);
     host_ = std::make_unique<Host>(*this, program);
-    StudioLinkServices services;
-    services.profile.options.password_key = program.options().password_key;
+    StudioLinkSetup setup;
+    setup.profile.options.password_key = program.options().password_key;
     delete_orders_ = std::make_unique<DeleteOrders>(*this, program);
     prelisten_offers_ = std::make_unique<PrelistenOffers>(program);
     folders_ = std::make_unique<Folders>(program);
-    services.transfer_ports = TransferPorts{
+    setup.transfer_ports = TransferPorts{
         .deletes = delete_orders_.get(), .offers = prelisten_offers_.get(), .folders = folders_.get()};
     upload_rows_ = std::make_unique<ListViewUploadRows>(frame_->list_views);
     upload_chooser_ = std::make_unique<UploadFilesDialog>(frame_->window, *host_, state.config);
     upload_files_ = std::make_unique<UploadFiles>(program);
-    services.queue = UploadQueuePorts{.timers = this,
-                                      .chooser = upload_chooser_.get(),
-                                      .rows = upload_rows_.get(),
-                                      .files = upload_files_.get(),
-                                      .questions = &frame_->questions};
-    link_ = std::make_unique<StudioLink>(state.link, state.config, *host_, std::move(services));
+    setup.queue = UploadQueuePorts{.timers = this,
+                                   .chooser = upload_chooser_.get(),
+                                   .rows = upload_rows_.get(),
+                                   .files = upload_files_.get(),
+                                   .questions = &frame_->questions};
+    link_ = std::make_unique<StudioLink>(state.link, state.config, *host_, std::move(setup));
 
     PortRegistry& ports = program.ports();
     ports.provide<StudioSender>(*link_);
@@ -487,9 +479,8 @@ void ProgramStudioLink::start_song_transfer(int code) {
 }
 
 void ProgramStudioLink::request_media_delete(const std::string& file_name, int kind, int flag) {
-    RemoteState& state = program_->state();
     vorna::request_media_delete(
-        link_->connection_slots(), file_name, kind, flag, [&state](int i) { return folder_entry(state, i); },
+        link_->connection_slots(), file_name, kind, flag, [this](int i) { return folders_->folder_list(i); },
         [this](const std::string& stored) { upload_list_remove(stored); });
 }
 

@@ -1,8 +1,7 @@
 // The studio link in the running program: the link on the program's slices with a host that hands
 // the main window's side to LinkPanelWindow (its connection panel, address book and not-connected
-// state) and the lists to the frame's list views, the services that reach
-// the song archive, the element lists, the audio engine and the progress windows through their
-// ports, the remote search and remote folders windows, the link's timers (the once-a-second idle
+// state) and the lists to the frame's list views, the adapters that reach the song archive, the
+// element lists, the audio engine and the progress windows through their ports, the remote search and remote folders windows, the link's timers (the once-a-second idle
 // check, the keep-alive and the four transfer timers), and what it registers with the frame: the
 // socket and connect messages, the address book's list command and menu command 102.
 //

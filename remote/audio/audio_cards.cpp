@@ -41,11 +41,12 @@ int last_error() { return AudioKit::last_error(); }
 
 }  // namespace
 
-RemoteAudio::RemoteAudio(AudioEngineTables state, AudioKit& kit, AudioServices services,
+RemoteAudio::RemoteAudio(AudioEngineTables state, AudioKit& kit, AudioEnginePorts ports,
                          CipherKey program_key, CipherKey container_constant)
     : state_(state),
       kit_(kit),
-      services_(std::move(services)),
+      ports_(ports),
+      placeholders_(state.config),
       vornas_key_(derive_cipher_key(container_constant, program_key)),
       devices_(kit_device_list(kit)) {
     refresh_timing();
@@ -76,8 +77,8 @@ void RemoteAudio::set_wasapi_handle(std::int32_t code, std::uint32_t handle) {
 bool RemoteAudio::live(Handle channel) const { return channel != 0 && kit_.channel_get_device(channel) >= 0; }
 
 void RemoteAudio::message(const std::string& title, const std::string& text, int kind) {
-    if (services_.show_message) {
-        services_.show_message(title, text, kind);
+    if (ports_.messages) {
+        ports_.messages->show_message(title, text, kind);
     } else {
         show_message(title, text, kind);
     }
@@ -413,8 +414,8 @@ void RemoteAudio::tell_if_on_null_output() {
     write_debug_log("No sound output: the pre-listen plays on the null output");
     // A notice: an error of the start-up (an unwritable data folder) stays in front of it.
     const std::string text = descrivideviceaudio(code) + "\r\n" + ui_text(kNullOutputText);
-    if (services_.show_message) {
-        services_.show_message(ui_text(848), text, kMessageInformation);
+    if (ports_.messages) {
+        ports_.messages->show_message(ui_text(848), text, kMessageInformation);
     } else {
         show_notice(ui_text(848), text);
     }
@@ -850,6 +851,9 @@ Handle RemoteAudio::startrecordevice(int c) {
         }
         Handle stream = 0;
         Handle source = 0;
+        // Held from the device stream's check to its new split's free sync: the free sync of an old
+        // split decides under it whether the device stream goes.
+        std::unique_lock device_lock(device_stream_mutex_, std::defer_lock);
         if (d == -1 || d == 0) {
             // 2. A mix of the program itself.
             source = d == -1 ? card(card_index::CARDWEBCAST).mixerhandle
@@ -873,6 +877,7 @@ Handle RemoteAudio::startrecordevice(int c) {
         } else if (d >= 1 && d <= kLastDeviceCode) {
             // 3. A device input.
             if (init_card(c) != 0) {
+                device_lock.lock();
                 if (!live(wasapi_handle(d))) {
                     audio::EndpointStatus status;
                     kit_.endpoint_get_status(d - 1, status);
@@ -922,10 +927,14 @@ Handle RemoteAudio::startrecordevice(int c) {
                     }
                     if (split) {
                         const Handle device_stream = stream;
+                        // The last split frees the device stream (on the kit's relay thread). A split
+                        // made meanwhile holds it: both sides decide under the device-stream lock, so
+                        // a new input never splits a stream that is being freed.
                         kit_.channel_set_sync(
                             split, audio::sync_free, 0,
                             [this, device_stream](audio::SyncHandle, Handle gone, std::uint32_t,
                                                   std::uintptr_t) {
+                                std::lock_guard lock(device_stream_mutex_);
                                 for (Handle s : kit_.split_get_splits(device_stream))
                                     if (s != gone && live(s)) return;
                                 kit_.channel_free(device_stream);
@@ -933,6 +942,7 @@ Handle RemoteAudio::startrecordevice(int c) {
                             0);
                         stream = split;
                     }
+                    if (device_lock.owns_lock()) device_lock.unlock();
                     write_field(r.card_device_name, descrivideviceaudio(d));
                 }
             }
@@ -967,16 +977,15 @@ void RemoteAudio::set_ext_fade_out(int card, float seconds) {
 
 void RemoteAudio::apri_preascolto(const playout_element& element, int mode) {
     // A program without the pre-listen window opens nothing.
-    if (services_.apri_preascolto) services_.apri_preascolto(element, mode);
+    if (ports_.prelisten) ports_.prelisten->apri_preascolto(element, mode);
 }
 
 void RemoteAudio::restart_recorder_input() {
     try {
+        // The free syncs of the old input (freed here or with the recording mixer) may still be on
+        // their way: startrecordevice splits the device stream under the lock they decide under, so
+        // the new input holds the stream or finds it gone and opens it again; nothing waits here.
         if (Handle old = play_.recorder_input.exchange(0)) kit_.channel_free(old);
-        // The free syncs of the old input (freed here or with the recording mixer) run first: the last
-        // split of a device's stream frees that stream from the kit's relay thread, and a split made
-        // meanwhile on the stream would read a freed stream, a take of nothing.
-        kit_.flush_syncs();
         const Handle input = startrecordevice(card_index::recorder_input);
         play_.recorder_input = input;
         if (!input) return;
@@ -1075,14 +1084,14 @@ void RemoteAudio::Bass_AumentaX4_Timer() {
         const Handle mixer = card(card_index::podcast_render).mixerhandle;
         play_.render_mixer = mixer;
         if (!live(mixer)) {
-            if (services_.set_speedup_timer) services_.set_speedup_timer(false);
+            if (ports_.speed_up) ports_.speed_up->set_speedup_timer(false);
             return;
         }
         if (kit_.mixer_channel_get_mixer(mixer) != 0) return;
         const Handle current = play_.render_current_stream.load();
         if (kit_.mixer_channel_get_mixer(current) == 0) return;
         float rate = kRenderBaseRate;
-        const bool busy = services_.transfers_busy ? services_.transfers_busy() : transfers_busy();
+        const bool busy = ports_.transfers ? ports_.transfers->transfers_busy() : transfers_busy();
         if (!busy) {
             float freq = 0;
             if (!kit_.channel_get_attribute(mixer, audio::Attribute::frequency, freq)) return;
@@ -1102,10 +1111,10 @@ bool RemoteAudio::transfers_busy() const {
 }
 
 void RemoteAudio::render_real_time() {
-    if (services_.set_speedup_timer) services_.set_speedup_timer(false);
+    if (ports_.speed_up) ports_.speed_up->set_speedup_timer(false);
     const Handle mixer = play_.render_mixer.load();
     if (live(mixer)) kit_.channel_set_attribute(mixer, audio::Attribute::frequency, kRenderBaseRate);
-    if (services_.set_speedup_timer) services_.set_speedup_timer(true);
+    if (ports_.speed_up) ports_.speed_up->set_speedup_timer(true);
 }
 
 }  // namespace vorna

@@ -12,7 +12,7 @@
 // - The sync procedures (cue_sync_proc() and its siblings), envelope_end_sync, the pull-stream
 //   procedure, the recording DSP and wasapi_input_proc run on the kit's threads. They call only the
 //   kit, the channels' user data, the atomics of AudioPlayState and of the timing snapshot, the
-//   thread-safe services (post_message, set_speedup_timer) and the engine's own copy of
+//   thread-safe ports (the hub's post_message, the speed-up timer) and the engine's own copy of
 //   wasapistreamhandle; none of them touches the program's state, which may end before the kit. myfadeinout
 //   is called from both sides: the envelope and the user data are the only shared state and each call writes
 //   them whole.
@@ -32,10 +32,14 @@
 #include "platform/text/text_cipher.h"
 #include "remote/audio/audio_counts.h"
 #include "remote/audio/audio_tables.h"
+#include "remote/audio/bpm_detection.h"
 #include "remote/audio/card_properties_opening.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/engine_profile.h"
+#include "remote/audio/fade_out_texts.h"
+#include "remote/audio/prelisten_opening.h"
 #include "remote/audio/prelisten_player.h"
+#include "remote/audio/render_speed_up.h"
 #include "remote/audio/stream_channels.h"
 #include "remote/audio/stream_playing.h"
 #include "remote/records/card_record.h"
@@ -44,9 +48,12 @@
 #include "remote/records/window_messages.h"
 #include "remote/settings/card_labels.h"
 #include "remote/settings/device_choices.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/placeholder_texts.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_tables.h"
 #include "remote/studiolink/link_tables.h"
+#include "remote/studiolink/studio_side_slots.h"
 
 namespace vorna {
 
@@ -113,27 +120,22 @@ inline constexpr int kRenderTopRate = 220500;  // five times real time
 // The constant from which the container key is made (with the program's text-cipher key).
 inline constexpr CipherKey kVornasKeyConstant = {0x4D, 0x65, 0x64, 0x69, 0x61, 0x56, 0x72, 0x6E};
 
-// What the engine asks of the rest of the program. Every member may be left empty: the step is then
-// skipped, or done in the plain form its comment names.
-struct AudioServices {
-    // Message window (any thread). Empty: vorna::show_message (show_notice for the notices).
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The pre-listen window (an element opened in it). Empty: skipped.
-    std::function<void(const playout_element& element, int mode)> apri_preascolto;
-    // The timer Bass_AumentaX4 on or off. Called from the kit's threads too: must not block.
-    std::function<void(bool on)> set_speedup_timer;
-    // Whether a file transfer runs (transfers_busy of the studio link). Empty: a transfer slot of
-    // the state has a socket.
-    std::function<bool()> transfers_busy;
-    // expand_placeholders of a file name for now. Empty: the text variables with the state's weather
-    // table and folder list.
-    std::function<std::string(const std::string& text)> expand_placeholders;
-    // fade_out_text of the pre-listen window. Empty: the plain form of that text.
-    std::function<std::string(float seconds)> fade_out_text;
-    // descrivi_proprieta of the element properties (voice intro log). Empty: "".
-    std::function<std::string(const playout_element& element)> descrivi_proprieta;
-    // ottienibpm: the BPM 0..255 of a stream at a position. Empty: the kit's detection over 30 s.
-    std::function<int(audio::Handle stream, double seconds, const std::string& path)> ottienibpm;
+// The ports the engine calls on the rest of the program, each given by its owner before start. Every
+// one may be null: the step then takes the form its comment names.
+struct AudioEnginePorts {
+    // The message window (any thread). Null: vorna::show_message (show_notice for the notices).
+    OperatorMessages* messages = nullptr;
+    // The render's speed-up timer (called from the kit's threads too). Null: none to switch.
+    RenderSpeedUp* speed_up = nullptr;
+    // Whether a file transfer runs (the studio link's side slots). Null: a transfer slot of the
+    // state has a socket.
+    const StudioSideSlots* transfers = nullptr;
+    // The pre-listen window (an element opened in it). Null: nothing opens.
+    PrelistenOpening* prelisten = nullptr;
+    // The fade-out cue in words for the media log. Null: the plain form of that text.
+    FadeOutTexts* fade_out = nullptr;
+    // ottienibpm. Null: the kit's detection over 30 s.
+    BpmDetection* bpm = nullptr;
 };
 
 // The meters the timer aggiornameter draws (the pre-listen pair 6/7 and the recorder pair 4/5).
@@ -222,7 +224,7 @@ class RemoteAudio final : public ElementMedia,
 public:
     // The container key is the stored constant enciphered with the program's text-cipher key; both
     // are settings of the installation.
-    RemoteAudio(AudioEngineTables state, audio::AudioKit& kit, AudioServices services = {},
+    RemoteAudio(AudioEngineTables state, audio::AudioKit& kit, AudioEnginePorts ports = {},
                 CipherKey program_key = kDefaultTextCipherKey,
                 CipherKey container_constant = kVornasKeyConstant);
     ~RemoteAudio() override;
@@ -234,7 +236,10 @@ public:
     AudioPlayState& play() override { return play_; }
     AudioTiming& timing() { return timing_; }
     DeviceListProvider& devices() { return devices_; }
-    AudioServices& services() { return services_; }
+    // The ports; the program's wiring sets those whose owners come later, before start.
+    AudioEnginePorts& ports() { return ports_; }
+    // The text variables of file names (the state's weather table and folder list, for now).
+    PlaceholderTexts& placeholders() { return placeholders_; }
     void set_video_player(VideoWithAudio* video) override { video_ = video; }
     void set_meter_display(MeterDisplay* display) { meters_ = display; }
     void set_recorder_panel(RecorderPanel* panel) { recorder_ = panel; }
@@ -247,7 +252,7 @@ public:
     void set_profile(const EngineProfile& profile) { profile_ = profile; }
     const EngineProfile& profile() const { return profile_; }
 
-    // The message window (any thread: through the show_message service) and UI text n.
+    // The message window (any thread: through the messages port) and UI text n.
     void message(const std::string& title, const std::string& text, int kind);
     std::string ui_text(int number) const;
 
@@ -294,7 +299,7 @@ public:
     void render_real_time();
     // Card 8: the recorder's input freed, made again and attached to card 8's mixer.
     void restart_recorder_input() override;
-    // The card properties window and the pre-listen window, through their services.
+    // The card properties window and the pre-listen window, through their ports.
     void cmdconfigcard_Click(int card) override;
     void hide_card_properties_window() override;
     void apri_preascolto(const playout_element& element, int mode) override;
@@ -420,7 +425,8 @@ private:
 
     AudioEngineTables state_;
     audio::AudioKit& kit_;
-    AudioServices services_;
+    AudioEnginePorts ports_;
+    SettingsPlaceholders placeholders_;
     CardPropertiesOpening* card_properties_ = nullptr;
     CardLabels* card_labels_ = nullptr;
     VideoWithAudio* video_ = nullptr;  // the video player, nullptr while there is none
@@ -434,6 +440,9 @@ private:
     int meter_counter_ = 0;
     int media_lock_wait_ms_ = 5000;  // the timer aggiornameter's Tag
     std::mutex diagnostics_mutex_;
+    // A device stream's splits: startrecordevice (user-interface thread) and the splits' free syncs
+    // (the kit's relay thread) look at and change them under it; neither waits for the other's thread.
+    std::mutex device_stream_mutex_;
     std::int64_t diagnostics_read_ms_ = -1;
     std::string handles_text_, memory_text_;
     mutable std::mutex extension_mutex_;

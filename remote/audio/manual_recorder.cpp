@@ -29,7 +29,7 @@ using audio::Handle;
 namespace {
 
 constexpr int kRecorderCard = card_index::recorder_input;
-constexpr int kAnswerYes = 6, kAnswerNo = 7;
+constexpr int kButtonYes = 11, kButtonNo = 12;  // the question's first two buttons
 constexpr int kLastFolderChooser = 40;  // settings +12616: the folder of the last chosen file
 constexpr std::uint32_t kDrainBlock = static_cast<std::uint32_t>(kLevelMeterBufferBytes);
 constexpr std::uint8_t kPlayModes[4] = {0, 3, 4, 5};  // cbinviaconilmouse's items
@@ -112,11 +112,12 @@ std::uint32_t channel_type_of_extension(const std::string& extension) {
 }
 
 ManualRecorder::ManualRecorder(RemoteAudio& engine, KitEncoderHost& encoders, SettingsState& config,
-                               RecorderServices services)
+                               RecorderPorts ports, bool drained_by_master_mixer)
     : engine_(engine),
       encoders_(encoders),
       config_(config),
-      services_(std::move(services)),
+      ports_(ports),
+      drained_by_master_mixer_(drained_by_master_mixer),
       work_(&own_work_) {
     init_object(own_work_);
 }
@@ -192,7 +193,7 @@ void ManualRecorder::open(playout_element& work, int target_list, int target_pos
             name = text(513) + " " + vb_format_date(app_clock().now(), "ddmmyy-hhnnss") +
                    preset_file_extension(table, preset());
         }
-        if (services_.expand_placeholders) name = services_.expand_placeholders(name);
+        if (ports_.placeholders) name = ports_.placeholders->expand_placeholders(name, app_clock().now());
         name = path_file_name(name);
         // 8, 9.
         show_target(folder, name);
@@ -243,7 +244,8 @@ void ManualRecorder::make_recording_mixer() {
     recorder_card().mixerhandle = mixer;
     recorder_card().card_channel_count = channels;
     // Drained by the kit: the recording mixer plays, silent, in the drain mixer.
-    if (const Handle drain = services_.drain_mixer ? services_.drain_mixer() : 0; mixer != 0 && drain != 0) {
+    if (const Handle drain = drained_by_master_mixer_ ? engine_.play().master_mixer.load() : 0;
+        mixer != 0 && drain != 0) {
         kit.channel_set_attribute(mixer, audio::Attribute::volume, 0.0f);
         if (!kit.mixer_add_channel(drain, mixer, 0))
             write_debug_log(
@@ -384,15 +386,16 @@ void ManualRecorder::record() {
     // 2. The file exists: Yes writes it anew, Cancel records nothing; No lets the operator choose
     // another name (the file stays, and recording waits for the next click of the record button).
     const std::string asked = target_;
-    if (!services_.ask) return;
-    services_.ask(text(44), text(594) + " " + target_ + " ?", [this, asked](int answer) {
+    if (!ports_.questions) return;
+    const std::string buttons = config_.texts.text(544) + "|" + config_.texts.text(547) + "|" + config_.texts.text(64);
+    ports_.questions->ask_with_buttons(text(594) + " " + target_ + " ?", buttons, [this, asked](int answer) {
         if (asked != target_) return;  // the window was opened on another file meanwhile
-        if (answer == kAnswerYes) {
+        if (answer == kButtonYes) {
             start_take();
-        } else if (answer == kAnswerNo) {
+        } else if (answer == kButtonNo) {
             recorder_command(154);
-        } else if (services_.post_click) {
-            services_.post_click(152);
+        } else if (view_) {
+            view_->post_click(152);
         }
     });
 }
@@ -403,9 +406,8 @@ void ManualRecorder::start_take() {
     peak = 0;
     last_sound_ms = app_clock().monotonic_ms();
     failure_shown_ = false;
-    if (services_.prelisten_source && services_.reset_prelisten_window &&
-        services_.prelisten_source() == target_)
-        services_.reset_prelisten_window();
+    if (ports_.prelisten && engine_.leggistringadamemoria(engine_.prelisten_stream_channel()) == target_)
+        ports_.prelisten->reset_prelisten_window();
     // 6.
     const Handle mixer = recording_mixer();
     if (mixer == 0) return;
@@ -417,7 +419,7 @@ void ManualRecorder::start_take() {
         engine_.message(text(513),
                         "Error on BASS_Encode_Start\r\nThe path is longer than 128 characters\r\n" + target_,
                         kMessageError);
-        if (services_.post_click) services_.post_click(152);
+        if (view_) view_->post_click(152);
         return;
     }
     encoder_ = creaencoder(job, 1, engine_.tables().audio.encoder_preset_table.all(), encoders_,
@@ -428,7 +430,7 @@ void ManualRecorder::start_take() {
                         "Error on BASS_Encode_Start\r\n" + audio::encoder_error_text(encoders_.last_error()) +
                             "\r\n" + target_,
                         kMessageError);
-        if (services_.post_click) services_.post_click(152);
+        if (view_) view_->post_click(152);
         return;
     }
     // 8. Without the start trim the encoder runs at once; with it, it waits for the first sound.
@@ -480,13 +482,7 @@ void ManualRecorder::stop_step() {
     write_debug_log(std::string("Encode STOP - ") + (finished ? "1" : "0"));
     encoder_ = 0;
     // 3. A finished take's length goes into the studio's list.
-    if (finished && services_.recorded_length) {
-        services_.recorded_length(target_, static_cast<float>(seconds));
-    } else if (finished && services_.studio_list &&
-               update_recorded_length(services_.studio_list(), file_name_, static_cast<float>(seconds)) &&
-               services_.display_studio_list) {
-        services_.display_studio_list();
-    }
+    if (finished && ports_.takes) ports_.takes->take_finished(folder_, file_name_, static_cast<float>(seconds));
     if (!finished && !failure_shown_) {
         failure_shown_ = true;
         const std::string why = held ? held->status().text : std::string();
@@ -508,19 +504,19 @@ void ManualRecorder::after_pull() {
     write_debug_log("Error on the recording - " + e->status().text + " - " + target_);
     engine_.message(text(513), "Error on the recording\r\n" + e->status().text + "\r\n" + target_,
                     kMessageError);
-    if (services_.post_click) services_.post_click(152);
+    if (view_) view_->post_click(152);
 }
 
 void ManualRecorder::press_pause() {
-    if (services_.press_button) {
-        services_.press_button(151);
+    if (view_) {
+        view_->press_button(151);
     } else {
         recorder_command(151);
     }
 }
 
 void ManualRecorder::click_stop() {
-    if (services_.post_click) services_.post_click(152);
+    if (view_) view_->post_click(152);
 }
 
 playout_element ManualRecorder::file_element() const {
@@ -533,19 +529,18 @@ playout_element ManualRecorder::file_element() const {
 }
 
 void ManualRecorder::prelisten() {
-    if (cut_and_trim(target_).empty() || !services_.apri_preascolto) return;
-    services_.apri_preascolto(file_element());
+    if (cut_and_trim(target_).empty() || !ports_.prelisten) return;
+    ports_.prelisten->apri_preascolto(file_element(), -1);
 }
 
 void ManualRecorder::choose_file() {
     if (record_tag_) return;  // the codec list is disabled during a take
-    if (services_.take_chosen_file) {
-        if (std::optional<std::string> path = services_.take_chosen_file(); path && !path->empty()) {
-            take_chosen_path(*path);
-            return;
-        }
+    if (!view_) return;
+    if (std::optional<std::string> path = view_->take_chosen_file(); path && !path->empty()) {
+        take_chosen_path(*path);
+        return;
     }
-    if (services_.open_file_chooser) services_.open_file_chooser(kFileFilter, local_path(folder_));
+    view_->open_file_chooser(kFileFilter, local_path(folder_));
 }
 
 void ManualRecorder::take_chosen_path(std::string path) {
@@ -557,14 +552,14 @@ void ManualRecorder::take_chosen_path(std::string path) {
     write_field(config_.settings->last_folder[kLastFolderChooser], folder);
     write_field(work_->file_name, name);
     show_target(folder, name);
-    if (services_.aggiorna_percorsi) services_.aggiorna_percorsi(folder);
+    if (ports_.folders) ports_.folders->aggiorna_percorsi(folder);
     listaprofilirecm_Click(preset());
 }
 
 void ManualRecorder::edit() {
     if (cut_and_trim(target_).empty()) return;
-    if (services_.post_click) services_.post_click(156);
-    if (services_.edit_in_audio_editor) services_.edit_in_audio_editor(file_element());
+    if (view_) view_->post_click(156);
+    if (ports_.takes) ports_.takes->edit_take(file_element());
 }
 
 void ManualRecorder::insert() {
@@ -575,14 +570,9 @@ void ManualRecorder::insert() {
     if (w.element_properties.volume == 0.0f) w.element_properties.volume = 1.0f;
     w.element_properties.play_mode = kPlayModes[std::clamp(play_mode_choice_, 0, 3)];
     if (engine_.sound_header1(w, 15, false) == 0) return;
-    const bool replace = services_.insert_replaces && services_.insert_replaces();
-    if (replace) {
-        if (services_.oggetto_sostituisci) services_.oggetto_sostituisci(target_list_, target_position_, w);
-    } else if (services_.oggetto_inserisci) {
-        services_.oggetto_inserisci(target_list_, target_position_, w);
-    }
+    if (ports_.takes) ports_.takes->insert_take(target_list_, target_position_, w);
     close();
-    if (services_.close_window) services_.close_window();
+    if (view_) view_->close_window();
 }
 
 }  // namespace vorna

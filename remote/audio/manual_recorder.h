@@ -19,7 +19,7 @@
 // first finishes a take (the stop step), so pre-listen, file, edit and insert work on a closed file.
 //
 // Threading contract: user-interface thread only (the commands, the periodic step of the meter timer,
-// the answers of the question and the file chooser, which come later through the services).
+// the answers of the question and the file chooser, which come later through the ports).
 #pragma once
 
 #include <cstdint>
@@ -29,60 +29,51 @@
 #include <string>
 
 #include "remote/audio/audio_engine.h"
+#include "remote/audio/prelisten_opening.h"
+#include "remote/audio/recorded_takes.h"
 #include "remote/records/element_record.h"
+#include "remote/settings/folder_directory.h"
+#include "remote/settings/operator_questions.h"
+#include "remote/settings/placeholder_texts.h"
 #include "remote/settings/settings_state.h"
 
 namespace vorna {
 
 class KitEncoderHost;
 
-// What the recorder asks of the program around it. An entry left empty is skipped (or, for the
-// questions and the chooser, answered "cancel").
-struct RecorderServices {
-    // A Yes/No/Cancel question (question icon), non-blocking: answer gets 6 Yes, 7 No, 2 Cancel.
-    std::function<void(const std::string& title, const std::string& text, std::function<void(int answer)>)>
-        ask;
-    // The file command's chooser: the path a chooser gave back (the tag of lbcmdsotto(154), emptied
-    // when taken), and the save-file chooser (filter, start folder), which returns at once; its
-    // answer comes back as the file command again, with the chosen path to take.
-    std::function<std::optional<std::string>()> take_chosen_file;
-    std::function<void(const std::string& filter, const std::string& folder)> open_file_chooser;
-    // A command-bar button as the operator's mouse would press it: now (the pause that the start trim
-    // releases) or later, in the event loop's order (the simulated clicks).
-    std::function<void(int number)> press_button;
-    std::function<void(int number)> post_click;
-    // The pre-listen window: the file its stream plays ("" none), clearing it, opening an element.
-    std::function<std::string()> prelisten_source;
-    std::function<void()> reset_prelisten_window;
-    std::function<void(const playout_element& element)> apri_preascolto;
-    std::function<void(const playout_element& element)> edit_in_audio_editor;
-    // The element lists: insert or replace at list and position; whether the insert target replaces.
-    std::function<void(int list, int position, const playout_element& element)> oggetto_inserisci;
-    std::function<void(int list, int position, const playout_element& element)> oggetto_sostituisci;
-    std::function<bool()> insert_replaces;
-    // update_recorded_length: list 1, the list edited for the studio, and its redisplay.
-    std::function<std::span<playout_element>()> studio_list;
-    std::function<void()> display_studio_list;
-    // The folder list (aggiorna_percorsi) and the text variables of a file name (expand_placeholders).
-    std::function<void(const std::string& folder)> aggiorna_percorsi;
-    std::function<std::string(const std::string& text)> expand_placeholders;
-    // The recorder's window closes (after an insert).
-    std::function<void()> close_window;
-    // A finished take's length for every element that names its file by its full path (folder and
-    // name): set, it replaces the studio's list above (update_recorded_length by name).
-    std::function<void(const std::string& path, float seconds)> recorded_length;
-    // The mixer that pulls the recording mixer as the audio plays (the master mixer, silent), so that
-    // the input is drained by the kit's own recording path in real time and nothing is lost while the
-    // user-interface thread is busy; 0 or empty: the meter timer's tick pulls it (0.1 s each).
-    std::function<audio::Handle()> drain_mixer;
+// The ports the recorder calls; each may be null: its step is then left out (without the questions
+// a file that is there is not recorded over).
+struct RecorderPorts {
+    // The Yes/No/Cancel question about a file that is there (buttons 544, 547, 64).
+    OperatorQuestions* questions = nullptr;
+    // Where a finished take goes: its length, the playlist, the audio editor.
+    RecordedTakes* takes = nullptr;
+    // The pre-listen window: the take opened in it, and emptied before a take into its file.
+    PrelistenOpening* prelisten = nullptr;
+    // The folder list (aggiorna_percorsi) of a chosen file's folder.
+    FolderDirectory* folders = nullptr;
+    // The text variables of a proposed file name.
+    PlaceholderTexts* placeholders = nullptr;
 };
 
-// What the window shows of the recorder: told after every change, it reads the state again.
+// What the window shows of the recorder: told after every change, it reads the state again. Without
+// a window the recorder runs its commands itself and leaves the window's steps out.
 class RecorderView {
 public:
     virtual ~RecorderView() = default;
     virtual void recorder_changed() = 0;
     virtual MeterDisplay* recorder_meters() = 0;
+    // A command-bar button as the operator's mouse would press it: now (the pause that the start trim
+    // releases) or later, in the event loop's order (the simulated clicks).
+    virtual void press_button(int number) = 0;
+    virtual void post_click(int number) = 0;
+    // The file command's chooser: the path a chooser gave back (emptied when taken), and the save-file
+    // chooser (filter, start folder), which returns at once; its answer comes back as the file
+    // command again, with the chosen path to take.
+    virtual std::optional<std::string> take_chosen_file() = 0;
+    virtual void open_file_chooser(const std::string& filter, const std::string& folder) = 0;
+    // The window closes (after an insert).
+    virtual void close_window() = 0;
 };
 
 // update_recorded_length: the first file element (kind 4) of elements 1..512 of the list whose file
@@ -100,13 +91,15 @@ std::uint32_t channel_type_of_extension(const std::string& extension);
 
 class ManualRecorder final : public RecorderPanel {
 public:
-    ManualRecorder(RemoteAudio& engine, KitEncoderHost& encoders, SettingsState& config,
-                   RecorderServices services = {});
+    // drained_by_master_mixer: the recording mixer plays, silent, in the master mixer, so that the
+    // input is drained by the kit's own recording path in real time and nothing is lost while the
+    // user-interface thread is busy; false: the meter timer's tick pulls it (0.1 s each).
+    ManualRecorder(RemoteAudio& engine, KitEncoderHost& encoders, SettingsState& config, RecorderPorts ports = {},
+                   bool drained_by_master_mixer = false);
     ~ManualRecorder() override;
     ManualRecorder(const ManualRecorder&) = delete;
     ManualRecorder& operator=(const ManualRecorder&) = delete;
 
-    RecorderServices& services() { return services_; }
     void set_view(RecorderView* view) { view_ = view; }
 
     // The first opening's defaults: the trims and the silence seconds from the studio block (+60,
@@ -186,7 +179,8 @@ private:
     RemoteAudio& engine_;
     KitEncoderHost& encoders_;
     SettingsState& config_;
-    RecorderServices services_;
+    RecorderPorts ports_;
+    bool drained_by_master_mixer_ = false;
     RecorderView* view_ = nullptr;
 
     playout_element* work_ = nullptr;  // the playlist menu's work element

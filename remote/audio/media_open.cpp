@@ -115,7 +115,7 @@ void RemoteAudio::refresh_diagnostics() {
 }
 
 std::string RemoteAudio::fade_out_text(float seconds) {
-    if (services_.fade_out_text) return services_.fade_out_text(seconds);
+    if (ports_.fade_out) return ports_.fade_out->fade_out_text(seconds);
     return fade_out_text_plain(seconds, state_.config.texts);
 }
 
@@ -248,16 +248,7 @@ std::int32_t RemoteAudio::sound_header1(playout_element& e, std::uint32_t F, boo
         // 2, 3.
         folder = path_folder(read_field(e.second_text));
         f = raw;
-        if (F & media_flag::expand) {
-            if (services_.expand_placeholders) {
-                f = services_.expand_placeholders(f);
-            } else {
-                TextVariableContext context;
-                context.weather = state_.config.weather_table.all();
-                context.folders = state_.config.folder_texts.all();
-                expand_placeholders(f, -1, app_clock().now(), context);
-            }
-        }
+        if (F & media_flag::expand) f = placeholders_.expand_placeholders(f, app_clock().now());
         if (f.empty()) return 0;
         // 4.
         init_id3tag(work);
@@ -399,8 +390,8 @@ std::int32_t RemoteAudio::open_media(playout_element& e, std::uint32_t F, const 
                 if (position == 0) position = 60;
                 if (position >= c.end - 10) position = c.start;
                 int bpm = 0;
-                if (services_.ottienibpm) {
-                    bpm = services_.ottienibpm(stream, position, p);
+                if (ports_.bpm) {
+                    bpm = ports_.bpm->ottienibpm(stream, position, p);
                 } else {
                     const float found = kit_.bpm_detect(stream, position, position + 30.0);
                     bpm = found > 0 ? std::clamp(static_cast<int>(std::lround(found)), 0, 255) : 0;

@@ -30,6 +30,8 @@
 #include "remote/audio/encoder_presets.h"
 #include "remote/audio/meters_window.h"
 #include "remote/settings/configuration_window.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/file_dialog_window.h"
 
 namespace vorna {
 
@@ -84,12 +86,39 @@ QWidget* RecorderWindow::file_button_face() const {
 }
 
 std::optional<std::string> RecorderWindow::take_chosen_file() {
+    if (!chosen_.empty()) return std::exchange(chosen_, std::string());
     QWidget* face = file_button_face();
     if (!face) return std::nullopt;
     const std::string path = cut_and_trim(tag(face));
     set_tag(face, "");
     if (path.empty()) return std::nullopt;
     return path;
+}
+
+void RecorderWindow::choose_file(const std::string& path) {
+    chosen_ = path;
+    recorder_.recorder_command(154);
+}
+
+void RecorderWindow::open_file_chooser(const std::string& filter, const std::string& folder) {
+    if (!c_.choosers) {
+        open_file_dialog(form_.data(), text(478), filter, folder, true, [this](std::optional<std::string> path) {
+            if (path) choose_file(*path);
+        });
+        return;
+    }
+    QWidget* face = file_button_face();
+    if (!face) return;
+    CommonDialog& d = c_.choosers->mycdlg;
+    d.filter = filter;
+    d.init_dir = folder;
+    d.file_name.clear();
+    d.flags = 0x80004;
+    c_.choosers->SelectAndSaveFile(window_handle(face));
+}
+
+void RecorderWindow::close_window() {
+    if (form_) form_->hide();
 }
 
 void RecorderWindow::press_button(int number) {

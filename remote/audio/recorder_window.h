@@ -33,6 +33,7 @@ namespace vorna {
 
 class CommandButton;
 class DeviceCombos;
+class FileChoosers;
 class Form;
 class Label;
 class LanguageTexts;
@@ -45,6 +46,10 @@ struct RecorderWindowContext {
     DeviceCombos* combos = nullptr;  // the device combo of card 8, its label and its card button
     // The device combo offers the mix and webcast inputs beside the devices (the spot program's does not).
     bool mix_and_webcast_inputs = true;
+    // The program's file choosers, which put the chosen path into the file button's tag; null: the
+    // save dialog (asking before it writes over a file that is there), whose answer runs the file
+    // command with the chosen path.
+    FileChoosers* choosers = nullptr;
     // The program's command bars take the buttons 150..156 (their look and their clicks); empty: the
     // buttons run the recorder's commands themselves.
     std::function<void(CommandButton*)> add_command_button;
@@ -68,14 +73,17 @@ public:
     CommandButton* button(int number) const;
     // The file button's face, lbcmdsotto(154): a chooser puts the chosen path into its tag.
     QWidget* file_button_face() const;
-    std::optional<std::string> take_chosen_file();
-    // A button pressed by the program: now (cmdmain_MouseDown) or as a posted click.
-    void press_button(int number);
-    void post_click(int number);
+    // The save dialog's answer: the path the take is written to (with the preset's extension).
+    void choose_file(const std::string& path);
 
-    // RecorderView.
+    // RecorderView. A button pressed by the program: now (cmdmain_MouseDown) or as a posted click.
     void recorder_changed() override;
     MeterDisplay* recorder_meters() override { return this; }
+    void press_button(int number) override;
+    void post_click(int number) override;
+    std::optional<std::string> take_chosen_file() override;
+    void open_file_chooser(const std::string& filter, const std::string& folder) override;
+    void close_window() override;
     // MeterDisplay: the recorder's meters 4 and 5 and their strips lbmeterrecordermanuale(0), (1).
     bool prelisten_meters_visible() override { return false; }
     int meter_value(int meter) override;
@@ -105,6 +113,7 @@ private:
     QComboBox* cbinviaconilmouse_ = nullptr;
     QComboBox* cbaudioselect_ = nullptr;
     std::array<QPointer<CommandButton>, 7> buttons_{};  // 150..156
+    std::string chosen_;                                 // the save dialog's answer, until taken
     bool shown_once_ = false;
 };
 

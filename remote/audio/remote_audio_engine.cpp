@@ -30,12 +30,12 @@ std::unique_ptr<audio::TestInputBackend> make_test_input(const std::string& text
 }  // namespace
 
 RemoteAudioEngine::RemoteAudioEngine(AudioEngineTables tables, AudioEngineOptions options,
-                                     AudioServices services)
+                                     AudioEnginePorts ports)
     : test_input_(make_test_input(options.test_input, options.kit, test_input_note_)),
       kit_(std::make_unique<audio::AudioKit>(options.kit)),
       devices_(kit_device_list(*kit_)),
       encoders_(std::make_unique<KitEncoderHost>(*kit_)),
-      core_(std::make_unique<RemoteAudio>(tables, *kit_, std::move(services), options.program_key,
+      core_(std::make_unique<RemoteAudio>(tables, *kit_, ports, options.program_key,
                                           options.container_constant)) {
     core_->set_profile(options.profile);
 }

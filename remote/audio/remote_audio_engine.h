@@ -35,7 +35,7 @@ struct AudioEngineOptions {
 
 class RemoteAudioEngine {
 public:
-    RemoteAudioEngine(AudioEngineTables tables, AudioEngineOptions options, AudioServices services = {});
+    RemoteAudioEngine(AudioEngineTables tables, AudioEngineOptions options, AudioEnginePorts ports = {});
     ~RemoteAudioEngine();
     RemoteAudioEngine(const RemoteAudioEngine&) = delete;
     RemoteAudioEngine& operator=(const RemoteAudioEngine&) = delete;

@@ -25,6 +25,7 @@
 #include "remote/settings/operator_messages.h"
 #include "remote/settings/operator_progress.h"
 #include "remote/settings/operator_questions.h"
+#include "remote/settings/program_window.h"
 #include "remote/settings/placeholder_texts.h"
 #include "remote/songs/csv_exports.h"
 #include "remote/songs/song_covers.h"
@@ -739,7 +740,7 @@ void PlaylistEditing::file_list_menu(int page, const std::vector<std::string>& s
     }
     entries[6] = t.text(417);
     entries[8] = t.text(64);
-    ports_.questions.popup_menu(entries, [this, page, selected](int chosen) {
+    ports_.window.popup_menu(entries, [this, page, selected](int chosen) {
         guarded("elencoplaylist_tastodestro", [&] {
             switch (chosen) {
                 case 0:

@@ -40,6 +40,7 @@ class OperatorQuestions;
 class PlaceholderTexts;
 class PlaylistFiles;
 class Playlists;
+class ProgramWindow;
 class RequestTexts;
 class SongCovers;
 class SongRotation;
@@ -113,6 +114,7 @@ public:
 // window, the playlist's picture as a cover) and the studio link (uploads and deletes, the login).
 struct PlaylistEditorPorts {
     OperatorQuestions& questions;
+    ProgramWindow& window;  // the file lists' pop-up menus
     OperatorMessages& messages;
     OperatorProgress& progress;
     MainPages& pages;

@@ -105,9 +105,9 @@ std::int32_t PodcastBreaks::analisi_sequenza(std::int32_t index, int mode) {
         for (int i = kFirstItem; i <= kLastItem; ++i) {
             playout_element& e = s.slots[i];
             if (e.kind == element_kind::empty || !c_.valid_today(e.validity_rule)) continue;
-            const PodcastText t = c_.describe(e);
-            write_debug_log(std::to_string(i) + " - " + t.line + " - " + read_field(e.label) + " - " +
-                            sectotime(e.duration) + " - " + t.extra + " - " +
+            const ElementDescription t = c_.describe(e);
+            write_debug_log(std::to_string(i) + " - " + t.line_text + " - " + read_field(e.label) + " - " +
+                            sectotime(e.duration) + " - " + t.info_text + " - " +
                             validity_rule_text(e.validity_rule, c_.tables().config.texts));
             if (checked) {
                 // The liner in front of the item: the opening liner before the first one, a between
@@ -165,7 +165,7 @@ std::int32_t PodcastBreaks::analisi_sequenza(std::int32_t index, int mode) {
                 }
                 if (failed && s.integrity != 0) {
                     write_debug_log(c_.text(799) + " " +
-                                    (e.kind == element_kind::random_file ? c_.describe(e).line
+                                    (e.kind == element_kind::random_file ? c_.describe(e).line_text
                                                                          : read_field(e.file_name)));
                     analysed_index_ = -1;
                     return 0;

@@ -60,7 +60,7 @@ int PodcastContext::end_place() {
 bool PodcastContext::insert(int place, const playout_element& element) {
     if (element.kind == element_kind::empty) return false;
     if (at(kLastPlace).kind != element_kind::empty) {
-        write_debug_log("Render list is full: " + describe(element).line + " not inserted at position " +
+        write_debug_log("Render list is full: " + describe(element).line_text + " not inserted at position " +
                         std::to_string(place));
         return false;
     }
@@ -88,10 +88,10 @@ bool PodcastContext::in_mixer(std::uint32_t handle) {
     return handle != 0 && parts_.media.channel_in_mixer(handle);
 }
 
-PodcastText PodcastContext::describe(const playout_element& element) {
+ElementDescription PodcastContext::describe(const playout_element& element) {
     playout_element copy = element;
     parts_.lists.descrivioggetto(copy);
-    return {parts_.lists.element_description.line_text, parts_.lists.element_description.info_text};
+    return parts_.lists.element_description;
 }
 
 bool PodcastContext::open_media(playout_element& element, std::uint32_t flags, bool no_search) {

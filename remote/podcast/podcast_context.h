@@ -24,6 +24,7 @@
 #include "remote/media/media_tables.h"
 #include "remote/playlists/break_tables.h"
 #include "remote/playlists/breaks_import.h"
+#include "remote/playlists/element_describer.h"
 #include "remote/playlists/list_tables.h"
 #include "remote/records/element_record.h"
 #include "remote/rotation/random_tables.h"
@@ -95,12 +96,6 @@ struct PodcastPorts {
 // minilist: the playlist folder) name an existing file.
 bool media_is_local(const playout_element& element);
 
-// The element text descrivioggetto gives.
-struct PodcastText {
-    std::string line;
-    std::string extra;
-};
-
 class PodcastContext {
 public:
     PodcastContext(PodcastTables tables, PodcastParts parts, PodcastPorts ports, const Clock& clock,
@@ -136,8 +131,8 @@ public:
     void free_element(playout_element& element);
     void free_own_stream(playout_element& element);
     bool in_mixer(std::uint32_t handle);
-    // descrivioggetto of a copy of the element.
-    PodcastText describe(const playout_element& element);
+    // descrivioggetto of a copy of the element (texts, picture and colours).
+    ElementDescription describe(const playout_element& element);
     // sound_header1 of the element's media (no_search: only its own folder); true when it opened.
     bool open_media(playout_element& element, std::uint32_t flags, bool no_search = false);
     // check_calendario of today.

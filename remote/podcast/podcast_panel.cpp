@@ -221,6 +221,7 @@ void PodcastPanel::start_render(const std::string& path) {
         return;
     }
     starting_ = true;
+    if (view_) view_->show_expanding(text(1215));
     list_.podcast_expand([this, alive = std::weak_ptr<int>(alive_)](std::int32_t result) {
         if (alive.expired()) return;
         starting_ = false;

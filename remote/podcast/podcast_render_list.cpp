@@ -328,7 +328,7 @@ void PodcastRenderList::random_file_drawn(std::int32_t result, const playout_ele
 void PodcastRenderList::final_pass(Expansion& x) {
     const int p = x.place;
     playout_element& e = context_.at(p);
-    write_debug_log(std::to_string(p) + " - " + context_.describe(e).line);
+    write_debug_log(std::to_string(p) + " - " + context_.describe(e).line_text);
     if ((e.kind != element_kind::song && e.kind != element_kind::media_file) || context_.open_media(e, 0)) {
         ++x.place;
         return;
@@ -744,7 +744,7 @@ void PodcastRenderList::remove_next_to_breaks() {
         const bool beside = (from_break(before) && before.break_index != e.break_index) ||
                             (after && from_break(*after) && after->break_index != e.break_index);
         if (!beside) continue;
-        write_debug_log(context_.describe(e).line + " - " + context_.text(504));
+        write_debug_log(context_.describe(e).line_text + " - " + context_.text(504));
         context_.remove(p);
     }
 }
@@ -763,7 +763,7 @@ void PodcastRenderList::rimozione_casuali(int a) {
         for (int i = 0; i <= a + 1 && found < 0; ++i)
             if (i != a && is_drawn_random_file(context_.at(i), false)) found = i;
         if (found < 0) return;
-        write_debug_log(context_.text(53) + " - Remove " + context_.describe(e).line + " from position " +
+        write_debug_log(context_.text(53) + " - Remove " + context_.describe(e).line_text + " from position " +
                         std::to_string(a) + " due to position " + std::to_string(found));
         if (a > kStartsOnAir) {
             context_.remove(a);

@@ -377,12 +377,12 @@ void PodcastRenderer::air_slot0() {
     list_.note_played(e);
     e.item_flags &= ~item_flag::from_minilist;
     apply_default_overlay_volume(e, s_.overlay_level);
-    const PodcastText d = c.describe(e);
+    const ElementDescription d = c.describe(e);
     const cue_points& q = e.cue_points;
     const element_properties& p = e.element_properties;
     // 4.2
-    write_debug_log("On air: " + std::to_string(e.kind) + "\r\n------->    " + d.line + "\r\n------->    " +
-                    d.extra + " - Flag2:" + std::to_string(e.item_flags) + "\r\n------->    " +
+    write_debug_log("On air: " + std::to_string(e.kind) + "\r\n------->    " + d.line_text + "\r\n------->    " +
+                    d.info_text + " - Flag2:" + std::to_string(e.item_flags) + "\r\n------->    " +
                     cut_and_trim(read_field(e.second_text)) + " - " + cut_and_trim(read_field(e.file_name)) +
                     " - Start:" + num(q.start) + " - Intro:" + num(q.intro) + " - Ritin:" + num(q.ref_in) +
                     " - Ritout:" + num(q.ref_out) + " - Outro:" + num(q.outro) + " - End:" + num(q.end) +
@@ -394,7 +394,8 @@ void PodcastRenderer::air_slot0() {
     // 4.3
     if (view_) {
         const bool up = e.kind == element_kind::song && (s_.list_option_word & 0x400u);
-        view_->show_element(up ? upper(d.line) : d.line, d.extra, 0, 0);
+        view_->show_element(up ? upper(d.line_text) : d.line_text, d.info_text, d.icon, d.back_colour,
+                            d.text_colour);
         view_->show_progress(0, std::max(1, static_cast<int>(std::lround(q.end))));
     }
     // 4.4, 4.5

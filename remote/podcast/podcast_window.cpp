@@ -38,7 +38,7 @@ std::string PodcastWindow::text(int n) const { return cut_and_trim(texts_.text(n
 
 PodcastWindow::PodcastWindow(PodcastPanel& panel, const LanguageTexts& texts,
                              std::span<const encoder_preset> presets, QWidget* parent)
-    : QWidget(parent), panel_(panel), texts_(texts), presets_(presets) {
+    : QWidget(parent), panel_(panel), texts_(texts), presets_(presets), iml_(make_iml()) {
     name_control(this, "frpodcastpannello");
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
@@ -165,7 +165,8 @@ PodcastWindow::PodcastWindow(PodcastPanel& panel, const LanguageTexts& texts,
     connect(remove, &QPushButton::clicked, this,
             on("cmdremovepodcastdsp_Click", &PodcastWindow::cmdremovepodcastdsp_Click));
     connect(ok_, &QPushButton::clicked, this, on("okcreapodcast_Click", &PodcastWindow::okcreapodcast_Click));
-    show_settings();
+    // The plug-in list opens every plug-in's library: it is filled when the panel is first shown.
+    show_controls();
     panel_.set_view(this);
 }
 
@@ -175,6 +176,25 @@ PodcastWindow::~PodcastWindow() {
 }
 
 void PodcastWindow::show_settings() {
+    show_controls();
+    // 5.
+    list_plugins();
+}
+
+void PodcastWindow::list_plugins() {
+    filling_ = true;
+    panel_.refreshplugindsp();
+    show_plugins();
+    plugins_listed_ = true;
+    filling_ = false;
+}
+
+void PodcastWindow::showEvent(QShowEvent* event) {
+    if (!plugins_listed_) list_plugins();
+    QWidget::showEvent(event);
+}
+
+void PodcastWindow::show_controls() {
     filling_ = true;
     const settings_record& s = panel_.settings();
     // 1. Two-channel presets, WAV included.
@@ -200,9 +220,6 @@ void PodcastWindow::show_settings() {
         options_[static_cast<std::size_t>(i)]->setChecked((s.podcast_options >> i) & 1);
         colour_option(i);
     }
-    // 5.
-    panel_.refreshplugindsp();
-    show_plugins();
     filling_ = false;
 }
 
@@ -218,16 +235,30 @@ void PodcastWindow::colour_option(int i) {
                     options_[static_cast<std::size_t>(i)]->isChecked() ? colour_green : colour_grey_caption);
 }
 
-void PodcastWindow::show_element(const std::string& line, const std::string& extra, std::uint32_t back,
-                                 std::uint32_t fore) {
+void PodcastWindow::show_expanding(const std::string& t) {
+    picture_->clear();
+    element_->setText(q(t));
+    element_->setToolTip({});
+    set_colours(element_, rgb(180, 0, 0), colour_white);
+    properties_->clear();
+    properties_->setToolTip({});
+    set_back_colour(properties_, colour_black);
+}
+
+void PodcastWindow::show_element(const std::string& line, const std::string& extra, int picture,
+                                 std::uint32_t back, std::uint32_t fore) {
+    const QPixmap image = iml_.pixmap(picture);
+    if (image.isNull()) {
+        picture_->clear();
+    } else {
+        picture_->setPixmap(image);
+    }
     element_->setText(q(line));
     element_->setToolTip(q(extra));
     properties_->setText(q(extra));
     properties_->setToolTip(q(extra));
-    if (back != fore) {
-        set_colours(element_, back, fore);
-        set_colours(properties_, back, fore);
-    }
+    set_colours(element_, back, fore);
+    set_colours(properties_, back, fore);
 }
 
 void PodcastWindow::show_progress(int value, int maximum) {
@@ -244,6 +275,11 @@ void PodcastWindow::reset_display() {
     element_->setToolTip({});
     properties_->clear();
     properties_->setToolTip({});
+    // Both labels show the band behind them again.
+    for (QLabel* label : {element_, properties_}) {
+        label->setPalette(QPalette());
+        label->setAutoFillBackground(false);
+    }
     progress_->setRange(0, 1);
     progress_->setValue(0);
 }

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 
+#include "platform/forms/image_list.h"
 #include "remote/podcast/podcast_panel.h"
 #include "remote/podcast/podcast_panel_view.h"
 #include "remote/records/settings_records.h"
@@ -41,7 +42,8 @@ public:
     // The panel's controls from the settings (the building steps 1-5 of the panel).
     void show_settings();
     // PodcastPanelView: the render loop's display.
-    void show_element(const std::string& line, const std::string& extra, std::uint32_t back,
+    void show_expanding(const std::string& text) override;
+    void show_element(const std::string& line, const std::string& extra, int picture, std::uint32_t back,
                       std::uint32_t fore) override;
     void show_progress(int value, int maximum) override;
     void show_clock(const std::string& text) override;
@@ -65,20 +67,27 @@ public:
 
     QPushButton* okcreapodcast() const { return ok_; }
     QComboBox* cbpodcastplugin() const { return plugins_; }
+    QLabel* imgprgpodcast() const { return picture_; }
     QLabel* lbprgpodcast() const { return element_; }
+    QLabel* lbprgpodcastproprieta() const { return properties_; }
     QProgressBar* prgpodcast() const { return progress_; }
     QWidget* plugin_settings_window() const { return plugin_settings_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The building steps 1-4 (all but the plug-in list) and step 5.
+    void show_controls();
+    void list_plugins();
     void colour_option(int i);
     std::string text(int n) const;
 
     PodcastPanel& panel_;
     const LanguageTexts& texts_;
     std::span<const encoder_preset> presets_;
+    ImageList iml_;  // the element pictures
     QLabel* clock_ = nullptr;
     QLabel* picture_ = nullptr;
     QLabel* element_ = nullptr;
@@ -95,6 +104,7 @@ private:
     QPushButton* ok_ = nullptr;
     QPointer<QWidget> plugin_settings_;
     bool filling_ = false;
+    bool plugins_listed_ = false;  // the plug-in list is filled at the first show or show_settings
 };
 
 }  // namespace vorna

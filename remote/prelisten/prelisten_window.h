@@ -6,21 +6,19 @@
 
 #include <string>
 
+#include "remote/audio/prelisten_opening.h"
 #include "remote/records/element_record.h"
 
 class QWidget;
 
 namespace vorna {
 
-class PrelistenWindow {
+// apri_preascolto and reset_prelisten_window are PrelistenOpening's.
+class PrelistenWindow : public PrelistenOpening {
 public:
     virtual ~PrelistenWindow() = default;
     // "Preascolto", nullptr until it is built.
     virtual QWidget* window() = 0;
-    // apri_preascolto: the one way every window pre-listens something. The element is copied (the
-    // caller's is never written); play non-zero plays it at once on the pre-listen output and asks
-    // the studio for media that is missing here.
-    virtual void apri_preascolto(const playout_element& element, int play) = 0;
     // preascolto_copertina and show_cover_on_video_output with the same picture file ("" clears).
     virtual void show_prelisten_cover(const std::string& picture_file) = 0;
     // draw_cue_markers (0): the cue and midstream markers over the waveform again.
@@ -52,9 +50,6 @@ public:
     virtual QWidget* video_output() { return nullptr; }
     // playlistview_ItemClick of the midstream list: the entry's kind and text into the editor.
     virtual void show_midstream_entry(int entry) { (void)entry; }
-    // reset_prelisten_window: the window empties (its element's streams freed), as before a recording
-    // into the file it holds.
-    virtual void reset_prelisten_window() {}
 };
 
 }  // namespace vorna

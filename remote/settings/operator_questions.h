@@ -18,9 +18,6 @@ public:
                                   std::function<void(int answer)> then) = 0;
     // Whether a question dialog is open already (a part asks nothing more then).
     virtual bool question_open() const = 0;
-    // A pop-up menu at the mouse ("-" entries are separators): then gets the chosen index, -1 when
-    // the menu closed without a choice.
-    virtual void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) = 0;
 
 protected:
     ~OperatorQuestions() = default;

@@ -3,8 +3,8 @@
 // says which login and package codes the program uses, which terminators and raw records it knows,
 // which of the studio's texts it shows as errors and which codes it receives and sends.
 //
-//     StudioLinkServices services;
-//     services.profile = spot_link_profile();
+//     StudioLinkSetup setup;
+//     setup.profile = spot_link_profile();
 //
 // Threading contract: the profiles are constants, read on any thread.
 #pragma once

@@ -9,20 +9,20 @@
 
 namespace vorna {
 
-StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host, StudioLinkServices services)
+StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host, StudioLinkSetup setup)
     : kit_(std::make_unique<SocketKit>()) {
     slots_ = std::make_unique<ConnectionSlots>(*kit_, tables.connection_slots.all(), *config.settings, host,
-                                               services.profile.options);
+                                               setup.profile.options);
     slots_->init_slots();
-    panel_ = std::make_unique<ConnectionPanel>(*slots_, session_, services.profile.panel);
+    panel_ = std::make_unique<ConnectionPanel>(*slots_, session_, setup.profile.panel);
     transfers_ = std::make_unique<FileTransfers>(*slots_, *config.studio_settings,
-                                                 *services.program, services.transfer_ports);
-    queue_ = std::make_unique<UploadQueue>(*transfers_, session_, services.queue);
+                                                 *setup.program, setup.transfer_ports);
+    queue_ = std::make_unique<UploadQueue>(*transfers_, session_, setup.queue);
     transfers_->set_upload_queue(queue_.get());
     search_ = std::make_unique<RemoteSearch>(*slots_, session_.shared_element_buffer);
     remote_audio_ = std::make_unique<RemoteAudioRequests>(*slots_);
     install_link_commands(
-        *slots_, *panel_, session_, transfers_.get(), services.profile,
+        *slots_, *panel_, session_, transfers_.get(), setup.profile,
         [this] { search_->element_completed(); }, [this](int slot) { remote_audio_->port_arrived(slot); });
     for (const std::uint8_t code : {CMD_FOLDER_LIST, CMD_FOLDER_LIST_MORE, CMD_FOLDER_LIST_END})
         slots_->set_command(code, [this](const LinkCommand& c) { search_->folder_list_reply(c); });

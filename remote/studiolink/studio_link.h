@@ -2,8 +2,8 @@
 // slice, the session, the connection panel's logic, the file transfers, the upload queue, the remote
 // search and the main program's table of received codes. It provides the ports the rest of the
 // program uses (StudioSender, StudioConnection, StudioCommands, StudioSideSlots, StudioRemoteAudio); the
-// program's wiring
-// gives it a host for its windows and the services that reach the other parts.
+// program's wiring gives it a host for its windows and its setup: the program's link data and the
+// ports that reach the other parts.
 //
 //     vorna::StudioLink link(state.link, state.config, host, {});
 //     link.set_command(vorna::CMD_SONG_RECORD, [&](const vorna::LinkCommand& c) { ... });
@@ -35,7 +35,8 @@ namespace vorna {
 
 class LinkHost;
 
-struct StudioLinkServices {
+// What a program gives its link besides the host: values and the ports of the parts it reaches.
+struct StudioLinkSetup {
     // The program's link data: the main program's, or the spot program's (link_profile.h).
     LinkProfile profile = main_link_profile();
     // The program's transfer folders and rules, and the other parts the transfers reach.
@@ -49,7 +50,7 @@ class StudioLink final : public StudioSender,
                          public StudioCommands,
                          public StudioSideSlots {
 public:
-    StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host, StudioLinkServices services = {});
+    StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host, StudioLinkSetup setup = {});
     ~StudioLink() override;
     StudioLink(const StudioLink&) = delete;
     StudioLink& operator=(const StudioLink&) = delete;

@@ -55,13 +55,13 @@ bool SpotCompanionFiles::read_tag_trailer(const std::string& path, tag_trailer& 
     return vorna::read_tag_trailer(path, tag) != 0;
 }
 
-SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioServices services,
+SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioEnginePorts engine_ports,
                      ElementVideoSettings video, PlaceholderTexts* placeholders, MessageSink* video_wakeups)
     : config_(tables.config),
       placeholders_(placeholders),
       engine_(std::make_unique<RemoteAudioEngine>(
           AudioEngineTables{tables.audio, tables.config, no_songs_, tables.link},
-          with_spot_profile(std::move(options)), std::move(services))),
+          with_spot_profile(std::move(options)), engine_ports)),
       players_(std::make_unique<video::MpvPlayers>()),
       companions_(tables.audio),
       media_(tables.media),

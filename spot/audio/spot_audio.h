@@ -65,11 +65,13 @@ private:
 
 class SpotAudio {
 public:
-    // `video`: the player's options; the software decoding comes from the settings. `placeholders`
+    // `engine_ports`: the engine's (audio_engine.h; the spot program's start-up gives none, so the
+    // engine's own forms serve). `video`: the player's options; the software decoding comes from the
+    // settings. `placeholders`
     // expands the text variables of stream addresses (may be null: then an address keeps its
     // %variables% as they stand). `video_wakeups` takes the players' wake-ups (may be null: they are
     // posted as WM_APP_VIDEO_WAKEUP).
-    SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioServices services = {},
+    SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioEnginePorts engine_ports = {},
               ElementVideoSettings video = {}, PlaceholderTexts* placeholders = nullptr,
               MessageSink* video_wakeups = nullptr);
     ~SpotAudio();

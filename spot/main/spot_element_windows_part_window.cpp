@@ -4,6 +4,7 @@
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/command_codes.h"
 #include "remote/settings/operator_progress.h"
+#include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_sender.h"
 #include "spot/elements/spot_element_windows_window.h"
@@ -24,6 +25,7 @@ void SpotElementWindowsPart::require(PortNeeds& needs) const {
     needs.need<SpotStudio>("Spot element windows");
     needs.need<PrelistenWindow>("Spot element windows");
     needs.need<StudioSender>("Spot element windows");
+    needs.need<StudioCommands>("Spot element windows");
     needs.need<StudioFileOffers>("Spot element windows");
     needs.need<OperatorProgress>("Spot element windows");
 }
@@ -70,9 +72,10 @@ void SpotElementWindowsPart::attach(SpotProgram& program) {
 
 void SpotElementWindowsPart::wire(SpotProgram& program) {
     // The tails the studio reports go to the tails window.
+    StudioCommands& commands = *program.ports().find<StudioCommands>();
     for (std::uint8_t code : {CMD_TAIL_LIST, CMD_TAIL_LIST_MORE, CMD_TAIL_LIST_END})
-        program.studio()->link().set_command(
-            code, [this](const LinkCommand& c) { windows_->on_tail_reply(c.code, c.parameters); });
+        commands.set_command(code,
+                             [this](const LinkCommand& c) { windows_->on_tail_reply(c.code, c.parameters); });
 }
 
 }  // namespace vorna

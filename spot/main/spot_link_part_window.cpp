@@ -44,6 +44,42 @@ private:
     SpotStudioLink& studio_;
 };
 
+// What the link asks of the program: its messages, texts and later work, its folder tree, the
+// transfer window and the connect's "please wait".
+class SpotLinkPart::Host final : public LinkHost {
+public:
+    explicit Host(SpotProgram& program) : program_(program) {}
+
+    void show_message(const std::string& title, const std::string& text, int kind) override {
+        vorna::show_message(title, text, kind);
+    }
+    std::string text(int n) const override { return program_.state().config.texts.text(n); }
+    void after(int ms, std::function<void()> then) override {
+        QTimer::singleShot(ms, qApp, [then = std::move(then)] { guarded("after", then); });
+    }
+    void place_transfer_window() override {
+        if (ProgressWindows* progress = program_.progress()) progress->place_download_progress_window();
+    }
+    void hide_connecting_notice() override {
+        if (MessageWindow* w = program_.message_window()) w->hide_window();
+    }
+    void make_folders() override { vorna::make_folders(program_.options().app_folder, program_.profile()); }
+
+private:
+    SpotProgram& program_;
+};
+
+// The package's studio configuration and random files, read by the program's settings and loaders.
+class SpotLinkPart::PackageLoads final : public StudioSettingsFile, public RandomFileReload {
+public:
+    explicit PackageLoads(SpotProgram& program) : program_(program) {}
+    void load_studio_settings() override { program_.settings()->caricaconfigstudio(); }
+    void load_random_files() override { program_.studio_data()->load_random_files(); }
+
+private:
+    SpotProgram& program_;
+};
+
 SpotLinkPart::SpotLinkPart() = default;
 
 SpotLinkPart::~SpotLinkPart() {
@@ -53,6 +89,7 @@ SpotLinkPart::~SpotLinkPart() {
     if (studio_) program_->ports().withdraw<StudioFileOffers>(*studio_);
     if (studio_) program_->ports().withdraw<StudioFileRequests>(*studio_);
     if (studio_) program_->ports().withdraw<StudioSender>(studio_->link());
+    if (studio_) program_->ports().withdraw<StudioCommands>(studio_->link());
 }
 
 void SpotLinkPart::attach(SpotProgram& program) {
@@ -69,72 +106,44 @@ void SpotLinkPart::attach(SpotProgram& program) {
 void SpotLinkPart::require(PortNeeds& needs) const { needs.need<SpotConnectionView>("Spot studio link"); }
 
 // The studio link on the program's slices, with the program's messages, texts, later work, folders
-// and the main window's side of the connection.
+// and the main window's side of the connection (provided by the program before its parts).
 void SpotLinkPart::make_studio_link() {
     SpotProgram& p = *program_;
     SpotState& state = p.state();
-    SpotLinkServices s;
-    s.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    s.text = [&state](int n) { return state.config.texts.text(n); };
-    s.after = [](int ms, std::function<void()> then) {
-        QTimer::singleShot(ms, qApp, [then = std::move(then)] { guarded("after", then); });
-    };
-    s.view = [&p] { return p.ports().find<SpotConnectionView>(); };
-    s.popup_menu = [&p](const std::vector<std::string>& entries, std::function<void(int)> then) {
-        if (SpotConnectionView* v = p.ports().find<SpotConnectionView>())
-            v->popup_menu(entries, std::move(then));
-    };
-    s.ask = [&p](const std::string& caption, const std::string& text, int flags,
-                 std::function<void(int)> then) {
-        // A yes to a disconnect question keeps the connection (the waiting files or the changes are
-        // being sent), and an exit that waited for the disconnect keeps the program with it.
-        auto answered = [&p, then = std::move(then)](int answer) {
-            if (answer == 6 && p.exit_waits_for_disconnect()) p.keep_running_after_disconnect();
-            if (then) then(answer);
-        };
-        if (SpotConnectionView* v = p.ports().find<SpotConnectionView>()) {
-            v->ask_question(caption, text, flags, std::move(answered));
-        } else {
-            answered(0);
-        }
-    };
-    s.make_folders = [&p] { make_folders(p.options().app_folder, p.profile()); };
-    s.folder_list = [&state](int i) {
-        return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
-    };
-    s.caricaconfigstudio = [&p] { p.settings()->caricaconfigstudio(); };
-    s.place_transfer_window = [&p] {
-        if (ProgressWindows* progress = p.progress()) progress->place_download_progress_window();
-    };
-    s.hide_connecting_notice = [&p] {
-        if (MessageWindow* w = p.message_window()) w->hide_window();
-    };
-    s.load_random_files = [&p] { p.studio_data()->load_random_files(); };
-    s.set_upload_timer = [this](bool on) {
-        if (trasferiscinuovi_) trasferiscinuovi_->set_enabled(on);
-    };
-    s.choose_upload_files = [&p, &state](std::function<void(std::vector<std::string>)> chosen) {
-        choose_existing_files(p.main_window()->form(), state.config.texts.text(134), true,
-                              "cmdaggiungi_Click", std::move(chosen));
-    };
-    s.program_file_name = p.identity().name;
-    s.program_version = p.identity().version;
-    s.password_key = p.options().password_key;
+    host_ = std::make_unique<Host>(p);
+    package_loads_ = std::make_unique<PackageLoads>(p);
+    SpotLinkPorts ports{.view = p.ports().find<SpotConnectionView>(),
+                        .window = p.main_window(),
+                        .upload_timers = this,
+                        .upload_chooser = this,
+                        .studio_settings = package_loads_.get(),
+                        .random_files = package_loads_.get(),
+                        .covers = this,
+                        .disconnect = &p};
     studio_ = std::make_unique<SpotStudioLink>(
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
-        p.data(), std::move(s));
+        p.data(), *host_, ports, SpotLinkValues{p.identity().name, p.identity().version, p.options().password_key});
     p.ports().provide<SpotStudio>(*studio_);
     p.ports().provide<StudioFileOffers>(*studio_);
     p.ports().provide<StudioFileRequests>(*studio_);
     p.ports().provide<StudioSender>(studio_->link());
-    // A cover from the studio: the customer card and the break window shown look up their pictures again.
-    studio_->services().cover_received = [&p] {
-        CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr;
-        if (card && card->form() && card->form()->isVisible()) card->show_customer_picture();
-        if (auto* windows = p.ports().find<SpotElementWindows>()) windows->refresh_band_picture();
-    };
+    p.ports().provide<StudioCommands>(studio_->link());
+}
+
+void SpotLinkPart::set_timer(TransferTimer timer, bool on) {
+    if (timer == TransferTimer::trasferiscinuovi && trasferiscinuovi_) trasferiscinuovi_->set_enabled(on);
+}
+
+void SpotLinkPart::choose_upload_files(std::function<void(std::vector<std::string>)> chosen) {
+    choose_existing_files(program_->main_window()->form(), program_->state().config.texts.text(134), true,
+                          "cmdaggiungi_Click", std::move(chosen));
+}
+
+void SpotLinkPart::cover_received() {
+    SpotProgram& p = *program_;
+    CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr;
+    if (card && card->form() && card->form()->isVisible()) card->show_customer_picture();
+    if (auto* windows = p.ports().find<SpotElementWindows>()) windows->refresh_band_picture();
 }
 
 // The connect button, the add and send buttons, the address book's clicks, and the right clicks on the
@@ -203,10 +212,11 @@ void SpotLinkPart::startup(StartupStep step) {
             // book of the studios connected before.
             connect_connection_boxes(main.connection_boxes(), studio_->link().panel());
             studio_->rubrica_aggiorna();
-            // Every part is wired now: the schedule and the shell's news timer are there.
+            // Every part is wired now: the schedule, the shell's news timer and the news tab are there.
             studio_->join({program_->ports().find<ScheduleLinkEvents>(),
                            program_->ports().find<NewsTransfers>(),
-                           program_->ports().find<PrelistenLinkEvents>()});
+                           program_->ports().find<PrelistenLinkEvents>(),
+                           program_->ports().find<NewsFileEvents>()});
             break;
         case StartupStep::timers:
             create_timers();

@@ -638,6 +638,8 @@ void SpotMainWindow::clear_local_data(std::int32_t mode) {
 
 void SpotMainWindow::click_cmdtermina() { cmdtermina_->click(); }
 
+QWidget* SpotMainWindow::owner_window() { return form(); }
+
 void SpotMainWindow::popup_menu(const std::vector<std::string>& entries,
                                 std::function<void(int chosen)> then) {
     popup_menu_at_cursor(form(), entries, std::move(then));

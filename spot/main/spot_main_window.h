@@ -7,7 +7,8 @@
 // (cmdmain_MouseDown, cmdmain_MouseUp, attivacmdmain) and the close procedure (Win_1_Close) and mouse
 // movement (Win_1_MouseMove) that the idle rule counts.
 //
-// The window shows the studio link's state through SpotConnectionView (spot/studiolink/spot_studio.h).
+// The window shows the studio link's state through SpotConnectionView (spot/studiolink/spot_studio.h),
+// and is the ProgramWindow of the program's other windows (their owner and the pop-up menus).
 // The page procedures that the buttons and the page change run are given by their owners
 // (set_command_target, set_page_refresh); one that no part of the program gave logs, once, that it
 // has no handler.
@@ -33,6 +34,7 @@
 #include "platform/text/language_texts.h"
 #include "remote/settings/command_button_bars.h"
 #include "remote/settings/connection_panel_values.h"
+#include "remote/settings/program_window.h"
 #include "remote/studiolink/connection_boxes_window.h"
 #include "spot/main/spot_commands.h"
 #include "spot/studiolink/spot_studio.h"
@@ -54,6 +56,7 @@ class ListView;
 
 class SpotMainWindow final : public QObject,
                              public SpotConnectionView,
+                             public ProgramWindow,
                              public CommandButtonBars,
                              public ConnectionPanelValues {
 public:
@@ -145,12 +148,15 @@ public:
     void set_panel_texts(const AddressBookRow& row) override;
     void clear_local_data(std::int32_t mode) override;
     void click_cmdtermina() override;
-    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override;
     void ask_question(const std::string& caption, const std::string& text, int flags,
                       std::function<void(int answer)> then) override;
     void set_clear_local_data(std::function<void(std::int32_t)> f) { clear_local_data_ = std::move(f); }
     // What the disconnected state runs once after it (the clean-up of the menu's 102 while connected).
     void run_after_disconnect(std::function<void()> f) { after_disconnect_ = std::move(f); }
+
+    // ProgramWindow: the window itself, and the pop-up menus at the mouse over it.
+    QWidget* owner_window() override;
+    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

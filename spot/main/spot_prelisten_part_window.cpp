@@ -30,38 +30,14 @@
 
 namespace vorna {
 
-// The spot studio link's files as the audio editor hands it a changed file (its upload list); before
-// the link exists nothing goes.
-class SpotPrelistenPart::EditorUploads final : public StudioFileOffers {
-public:
-    explicit EditorUploads(SpotProgram& program) : program_(program) {}
-    void upload_list_add(const std::string& path, int kind) override {
-        if (SpotStudioLink* link = program_.studio()) link->upload_list_add(path, kind);
-    }
-    void upload_list_remove(const std::string&) override {}
-    void offer_file(const std::string& path, int kind) override {
-        if (SpotStudioLink* link = program_.studio()) link->offer_file(path, kind);
-    }
-    void request_media_delete(const std::string& file_name, int kind, int flag) override {
-        if (SpotStudioLink* link = program_.studio()) link->request_media_delete(file_name, kind, flag);
-    }
-
-private:
-    SpotProgram& program_;
-};
-
-// The spot program's main window as the pre-listen window's owner: its pop-up menus and the refresh
-// of its page; the spot program has no song archive page.
-class SpotPrelistenPart::MainWindowSide final : public ProgramWindow, public MainPages {
+// The spot program's main window as the pre-listen window's pages: the refresh of its page; the spot
+// program has no song archive page.
+class SpotPrelistenPart::MainWindowSide final : public MainPages {
 public:
     explicit MainWindowSide(SpotMainWindow& main) : main_(main) {}
-    QWidget* owner_window() override { return main_.form(); }
     int shown_page() const override { return 0; }
     void show_page(int) override {}
     void maintab_Change() override { main_.maintab_Change(); }
-    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override {
-        main_.popup_menu(entries, std::move(then));
-    }
 
 private:
     SpotMainWindow& main_;
@@ -118,7 +94,7 @@ void SpotPrelistenPart::make_prelisten() {
     SpotProgram& p = *program_;
     main_side_ = std::make_unique<MainWindowSide>(*p.main_window());
     prelisten_ =
-        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(p.state()), p.audio(), main_side_.get(),
+        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(p.state()), p.audio(), p.main_window(),
                                         main_side_.get());
     prelisten_->make_timers();
     p.ports().provide<PrelistenWindow>(prelisten_->window());
@@ -126,36 +102,31 @@ void SpotPrelistenPart::make_prelisten() {
 
 void SpotPrelistenPart::make_recorder() {
     SpotProgram& p = *program_;
-    SpotRecorderServices r;
-    r.main_window = [&p]() -> QWidget* { return p.main_window()->form(); };
-    r.ask = [&p](const std::string& title, const std::string& text, std::function<void(int)> answer) {
-        const LanguageTexts& t = p.state().config.texts;
-        spot_ask_with_buttons(title, text, t.text(544) + "|" + t.text(547) + "|" + t.text(64),
-                              p.main_window()->form(), [answer = std::move(answer)](int a) {
-                                  answer(a == 11 ? 6 : a == 12 ? 7 : 2);
-                              });
-    };
-    r.apri_preascolto = [this](const playout_element& e) { prelisten_->window().apri_preascolto(e, -1); };
-    r.prelisten_source = [&p] {
-        RemoteAudio& core = p.audio()->engine();
-        return core.leggistringadamemoria(core.prelisten_stream_channel());
-    };
-    r.reset_prelisten_window = [this] { prelisten_->window().reset_prelisten_window(); };
-    r.refresh_page = [&p] { p.main_window()->maintab_Change(); };
-    // The take goes into the item the schedule's insert pop-up asked it for; a program without the
-    // schedule's page asks for none.
-    r.send_recording = [&p](int item, const std::string& path) {
-        if (SpotItemPopups* popups = p.ports().find<SpotItemPopups>()) popups->recorded_file(item, path);
-    };
-    r.refresh_customer_card = [&p] {
-        if (CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr)
-            card->tabcartellacliente_Change();
-    };
-    r.edit_in_audio_editor = [this](const playout_element& e) { edit_in_audio_editor(e); };
-    recorder_ = std::make_unique<SpotRecorder>(p.state().config, p.state().breaks, *p.audio(), std::move(r));
+    questions_ = std::make_unique<SpotQuestions>(p.state().config.texts, p.main_window()->form());
+    SpotRecorderPorts r;
+    r.owner = p.main_window()->form();
+    r.questions = questions_.get();
+    r.prelisten = &prelisten_->window();
+    r.editor = this;
+    r.pages = this;
+    recorder_ = std::make_unique<SpotRecorder>(p.state().config, p.state().breaks, *p.audio(), r);
     p.ports().provide<SpotRecording>(*recorder_);
     p.main_window()->set_command_target(SpotCommandOwner::recorder,
                                         [this](int index) { recorder_->recorder().recorder_command(index); });
+}
+
+// The take goes into the item the schedule's insert pop-up asked it for; a program without the
+// schedule's page asks for none.
+void SpotPrelistenPart::recorded_file(int item, const std::string& path) {
+    if (SpotItemPopups* popups = program_->ports().find<SpotItemPopups>()) popups->recorded_file(item, path);
+}
+
+void SpotPrelistenPart::break_items_changed() { program_->main_window()->maintab_Change(); }
+
+void SpotPrelistenPart::customer_items_changed() {
+    SpotProgram& p = *program_;
+    if (CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr)
+        card->tabcartellacliente_Change();
 }
 
 void SpotPrelistenPart::prelisten_file(int kind, const std::string& folder, const std::string& file_name) {
@@ -167,11 +138,10 @@ void SpotPrelistenPart::load_voice_table() { speech_job_->load_voice_table(voice
 bool SpotPrelistenPart::edit_in_audio_editor(const playout_element& element) {
     if (!audio_editor_) {
         SpotProgram& p = *program_;
-        editor_uploads_ = std::make_unique<EditorUploads>(p);
         AudioEditorPaths paths;
         paths.news_folder = local_path(p.options().app_folder + "Download/News/");
         audio_editor_ = std::make_unique<AudioEditorLauncher>(
-            p.state().config, p.state().program.thread_table, *editor_uploads_, std::move(paths));
+            p.state().config, p.state().program.thread_table, *studio_offers_, std::move(paths));
     }
     return audio_editor_->edit_in_audio_editor(element);
 }
@@ -189,16 +159,20 @@ void SpotPrelistenPart::make_speech() {
         SpeechPorts{messages_, *speech_work_, state.config.texts, app_clock()});
     speech_ = std::make_unique<SpotSpeech>(
         ScheduleView::of(state), *state.config.studio_settings, *speech_job_,
-        SpotSpeechPorts{main_side_.get(), main_side_.get(), &prelisten_->window(), app_clock()});
+        SpotSpeechPorts{p.main_window(), main_side_.get(), &prelisten_->window(), app_clock()});
     p.ports().provide<SpeechWindows>(*speech_);
     p.main_window()->set_command_target(SpotCommandOwner::speech,
                                         [this](int index) { speech_->speech_window_buttons(index); });
 }
 
+// The audio editor hands a changed file to the studio link's upload list.
+void SpotPrelistenPart::require(PortNeeds& needs) const { needs.need<StudioFileOffers>("Spot audio editor"); }
+
 void SpotPrelistenPart::wire(SpotProgram& program) {
     // The studio link and the pickers' folder files the pre-listen works with.
     const PortRegistry& ports = program.ports();
-    prelisten_->join({ports.find<StudioFileRequests>(), ports.find<StudioFileOffers>(),
+    studio_offers_ = ports.find<StudioFileOffers>();
+    prelisten_->join({ports.find<StudioFileRequests>(), studio_offers_,
                       ports.find<StudioSender>(), ports.find<FolderFileChoice>()});
     for (std::uint32_t n :
          {WM_APP_WAVEFORM_READY, WM_APP_WAVEFORM_ERROR, WM_APP_COVER_READY, WM_APP_MIDSTREAM_CLICK})

@@ -14,6 +14,7 @@
 #include "remote/records/element_record.h"
 #include "remote/settings/message_window.h"
 #include "spot/main/spot_subsystems.h"
+#include "spot/prelisten/spot_take_pages.h"
 #include "spot/studiolink/spot_link_listeners.h"
 
 namespace vorna {
@@ -21,16 +22,22 @@ namespace vorna {
 class AudioEditorLauncher;
 class SpeechJob;
 class SpotPrelisten;
+class SpotQuestions;
 class SpotRecorder;
 class SpotSpeech;
+class StudioFileOffers;
 
-class SpotPrelistenPart final : public SpotSubsystem, public AudioEditing, public PrelistenLinkEvents {
+class SpotPrelistenPart final : public SpotSubsystem,
+                                public AudioEditing,
+                                public PrelistenLinkEvents,
+                                public SpotTakePages {
 public:
     SpotPrelistenPart();
     ~SpotPrelistenPart() override;
 
     void attach(SpotProgram& program) override;
     void wire(SpotProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 
@@ -44,6 +51,10 @@ public:
     // PrelistenLinkEvents: the files the pre-listen window asked the studio for; the voices it sends.
     void prelisten_file(int kind, const std::string& folder, const std::string& file_name) override;
     void load_voice_table() override;
+    // SpotTakePages: the schedule's insert pop-up, the main window's page, the customer card.
+    void recorded_file(int item, const std::string& path) override;
+    void break_items_changed() override;
+    void customer_items_changed() override;
 
 private:
     void make_prelisten();
@@ -53,11 +64,11 @@ private:
 
     SpotProgram* program_ = nullptr;
     class MainWindowSide;
-    std::unique_ptr<MainWindowSide> main_side_;  // the pre-listen window's owner; outlives the window
+    std::unique_ptr<MainWindowSide> main_side_;  // the pre-listen window's pages; outlives the window
     std::unique_ptr<SpotPrelisten> prelisten_;
+    std::unique_ptr<SpotQuestions> questions_;  // the recorder's, over the main window
     std::unique_ptr<SpotRecorder> recorder_;
-    class EditorUploads;
-    std::unique_ptr<EditorUploads> editor_uploads_;  // the studio link as the audio editor uses it
+    StudioFileOffers* studio_offers_ = nullptr;  // the studio link's upload list, from wire on
     std::unique_ptr<AudioEditorLauncher> audio_editor_;
     class SpeechWork;
     std::unique_ptr<SpeechWork> speech_work_;  // the speech job's workers

@@ -366,7 +366,7 @@ void SpotProgram::make_audio() {
     if (QGuiApplication::platformName() == "offscreen")
         video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
     placeholders_ = std::make_unique<SpotPlaceholderTexts>(state_->config);
-    audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(*state_), o, AudioServices{}, std::move(video),
+    audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(*state_), o, AudioEnginePorts{}, std::move(video),
                                          placeholders_.get());
     audio_->set_request_file([this](const std::string& name, int kind) {
         if (SpotStudioLink* s = studio()) s->request_file(name, kind);

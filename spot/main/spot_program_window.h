@@ -48,6 +48,7 @@
 #include "spot/main/spot_settings_window.h"
 #include "spot/main/spot_state.h"
 #include "spot/main/spot_subsystems.h"
+#include "spot/studiolink/spot_link_listeners.h"
 
 class QTimer;
 
@@ -100,12 +101,14 @@ struct SpotProgramOptions {
     ConfigurationChoosers configuration_choosers;
 };
 
-class SpotProgram final : private SpotDataEvents {
+// The program is the studio link's DisconnectAnswers: a Yes to a disconnect question keeps the
+// connection, and an exit that waited for the disconnect keeps the program with it.
+class SpotProgram final : public DisconnectAnswers, private SpotDataEvents {
 public:
     // pages: the parts built apart from the program (spot/app's spot_pages()); they come before the
     // program's own parts, so they end and go first.
     explicit SpotProgram(SpotProgramOptions options, SpotSubsystems pages = {});
-    ~SpotProgram();
+    ~SpotProgram() override;
     SpotProgram(const SpotProgram&) = delete;
     SpotProgram& operator=(const SpotProgram&) = delete;
 
@@ -135,6 +138,10 @@ public:
     // Whether an exit waits for the disconnect; a Yes to a disconnect question lets it go.
     bool exit_waits_for_disconnect() const { return exiting_; }
     void keep_running_after_disconnect();
+    // DisconnectAnswers.
+    void connection_kept() override {
+        if (exiting_) keep_running_after_disconnect();
+    }
     // Menu command 304: save, pack and send the spot data (nothing without a connection).
     void save_and_send();
     // edit_in_audio_editor: the element's file in the outside audio editor; a changed file goes to the

@@ -45,9 +45,4 @@ void SpotQuestions::ask_with_buttons(const std::string& text, const std::string&
     spot_ask_with_buttons(texts_.text(44), text, buttons, owner_, counted(std::move(then)));
 }
 
-void SpotQuestions::popup_menu(const std::vector<std::string>& entries,
-                               std::function<void(int chosen)> then) {
-    popup_menu_at_cursor(owner_, entries, std::move(then));
-}
-
 }  // namespace vorna

@@ -22,8 +22,8 @@ namespace vorna {
 void spot_ask_with_buttons(const std::string& title, const std::string& question, const std::string& buttons,
                            QWidget* parent, std::function<void(int answer)> then);
 
-// The Yes/No box and the question with buttons (titled language text 44) and the pop-up menu, over
-// the owner window (none: the active window).
+// The Yes/No box and the question with buttons (titled language text 44), over the owner window
+// (none: the active window).
 class SpotQuestions final : public OperatorQuestions {
 public:
     SpotQuestions(const LanguageTexts& texts, QWidget* owner) : texts_(texts), owner_(owner) {}
@@ -32,7 +32,6 @@ public:
     void ask_with_buttons(const std::string& text, const std::string& buttons,
                           std::function<void(int answer)> then) override;
     bool question_open() const override { return open_ > 0; }
-    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override;
 
 private:
     // then, counted as open until it is answered.

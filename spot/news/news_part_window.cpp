@@ -11,27 +11,25 @@
 #include "spot/news/news_tab_window.h"
 #include "spot/prelisten/spot_recording.h"
 #include "spot/schedule/break_schedule.h"
-#include "spot/studiolink/spot_studio_link.h"
+#include "spot/studiolink/spot_link_listeners.h"
 
 // A record field is named like the Qt keyword macro.
 #undef slots
 
 namespace vorna {
 
-class NewsPart::Impl final : public QObject {
+// The tab, and the news files the studio sends to it (NewsFileEvents).
+class NewsPart::Impl final : public QObject, public NewsFileEvents {
 public:
     Impl(SpotProgram& program, const NewsTabPorts& ports) : program_(program) {
         SpotState& state = program.state();
         tab_ = std::make_unique<NewsTab>(*program.main_window(), state.breaks, state.spot, state.config.texts,
                                          program.options().app_folder, ports);
-        // The news files the studio sends go to the tab.
-        program_.studio()->services().news_file_received = [this](const std::string& path, int kind) {
-            tab_->news_file_received(path, kind);
-        };
+        program_.ports().provide<NewsFileEvents>(*this);
     }
-    ~Impl() override {
-        if (SpotStudioLink* link = program_.studio()) link->services().news_file_received = nullptr;
-    }
+    ~Impl() override { program_.ports().withdraw<NewsFileEvents>(*this); }
+
+    void news_file_received(const std::string& path, int kind) override { tab_->news_file_received(path, kind); }
 
     NewsTab* tab() { return tab_.get(); }
 

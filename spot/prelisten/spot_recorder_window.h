@@ -1,6 +1,6 @@
 // The spot program's manual recorder: the main program's recorder (ManualRecorder) and its window
 // (RecorderWindow) on the spot program's audio. What the spot program does differently, as data and
-// services: the input is drained by the kit's own recording path (the recording mixer plays, silent,
+// ports: the input is drained by the kit's own recording path (the recording mixer plays, silent,
 // in the master mixer), the device combo offers only devices, a take's length goes into every break
 // and customer item that names its file by folder and name, and only a blank or a file element is
 // recorded.
@@ -8,15 +8,16 @@
 // Threading contract: user-interface thread only.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "remote/audio/manual_recorder.h"
 #include "remote/audio/recorder_window.h"
 #include "remote/playlists/break_tables.h"
+#include "remote/prelisten/audio_editing.h"
 #include "remote/settings/settings_state.h"
 #include "spot/prelisten/spot_recording.h"
+#include "spot/prelisten/spot_take_pages.h"
 
 class QWidget;
 
@@ -25,32 +26,22 @@ namespace vorna {
 class DeviceCombos;
 class SpotAudio;
 
-// What the recorder asks of the rest of the spot program; an empty member leaves its step out.
-struct SpotRecorderServices {
-    std::function<QWidget*()> main_window;
-    // A Yes/No/Cancel question, non-blocking: answer gets 6 Yes, 7 No, 2 Cancel.
-    std::function<void(const std::string& title, const std::string& text, std::function<void(int answer)>)>
-        ask;
-    // The save-file chooser (filter, start folder); its answer comes back through choose_file.
-    std::function<void(const std::string& filter, const std::string& folder)> open_file_chooser;
-    // apri_preascolto of the pre-listen window (play), the file its stream plays, and its reset.
-    std::function<void(const playout_element& element)> apri_preascolto;
-    std::function<std::string()> prelisten_source;
-    std::function<void()> reset_prelisten_window;
-    // Send (156): the recording goes to the insert pop-up as its item 100..103 (100 + the send kind
-    // chosen), with its stored path.
-    std::function<void(int item, const std::string& path)> send_recording;
-    // The tab shown (maintab_Change) and the customer card (tabcartellacliente_Change) refreshed.
-    std::function<void()> refresh_page;
-    std::function<void()> refresh_customer_card;
-    // The audio editor (155) on the take's file; empty leaves the editor out.
-    std::function<void(const playout_element&)> edit_in_audio_editor;
+// The ports the spot recorder calls; each may be null: its step is then left out.
+struct SpotRecorderPorts {
+    QWidget* owner = nullptr;  // the main window, the recorder window's owner
+    // The Yes/No/Cancel question about a file that is there.
+    OperatorQuestions* questions = nullptr;
+    // The pre-listen window (play, and emptied before a take into its file).
+    PrelistenOpening* prelisten = nullptr;
+    // The audio editor (155) on the take's file.
+    AudioEditing* editor = nullptr;
+    // The insert pop-up the take is sent to and the pages its length changes.
+    SpotTakePages* pages = nullptr;
 };
 
-class SpotRecorder final : public SpotRecording {
+class SpotRecorder final : public SpotRecording, public RecordedTakes {
 public:
-    SpotRecorder(SettingsState& config, BreakTables& breaks, SpotAudio& audio,
-                 SpotRecorderServices services = {});
+    SpotRecorder(SettingsState& config, BreakTables& breaks, SpotAudio& audio, SpotRecorderPorts ports = {});
     ~SpotRecorder();
     SpotRecorder(const SpotRecorder&) = delete;
     SpotRecorder& operator=(const SpotRecorder&) = delete;
@@ -60,6 +51,11 @@ public:
     bool crea_form_registratoremanuale(const playout_element& element) override;
     // The chooser's answer: the path the take is written to (with the preset's extension).
     void choose_file(const std::string& path);
+    // RecordedTakes: a take's length into every break and customer item that names its file by
+    // folder and name, the take sent to the insert pop-up, the take in the audio editor.
+    void take_finished(const std::string& folder, const std::string& file_name, float seconds) override;
+    void insert_take(int list, int position, const playout_element& element) override;
+    void edit_take(const playout_element& element) override;
 
     ManualRecorder& recorder() { return *recorder_; }
     RecorderWindow* window() { return window_.get(); }
@@ -68,9 +64,8 @@ private:
     SettingsState& config_;
     BreakTables& breaks_;
     SpotAudio& audio_;
-    SpotRecorderServices services_;
+    SpotRecorderPorts ports_;
     playout_element work_{};
-    std::string chosen_;
     std::unique_ptr<DeviceCombos> combos_;
     std::unique_ptr<ManualRecorder> recorder_;
     std::unique_ptr<RecorderWindow> window_;

@@ -111,12 +111,6 @@ public:
     virtual void clear_local_data(std::int32_t mode) = 0;
     // A click on cmdtermina (send the waiting uploads now), as the first disconnect question's yes does.
     virtual void click_cmdtermina() = 0;
-    // A pop-up menu of these entries ("-" a separator) that does not wait; then gets the chosen entry's
-    // index, or -1 when none was chosen. The default chooses none.
-    virtual void popup_menu(const std::vector<std::string>& /*entries*/,
-                            std::function<void(int chosen)> then) {
-        if (then) then(-1);
-    }
     // A question that does not wait (the question window): the message-box flags 0x24 (yes, no) or 0x23
     // (yes, no, cancel); then gets 6 (yes), 7 (no), 2 (cancel), or 0 when nobody could answer. The
     // default answers 0: the link then keeps what it would otherwise let go.

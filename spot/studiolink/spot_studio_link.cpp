@@ -67,40 +67,24 @@ bool copy_whole(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-// ---- the host: what the shared link asks, answered by the spot program ---------------------------
+// ---- the host: the program's host, with the connection's end and the main window's side ----------
 
 class SpotStudioLink::Host final : public LinkHost {
 public:
-    explicit Host(SpotStudioLink& owner) : owner_(owner) {}
+    explicit Host(SpotStudioLink& owner) : owner_(owner), program_(owner.program_host_) {}
 
     void show_message(const std::string& title, const std::string& text, int kind) override {
-        if (owner_.services_.show_message) {
-            owner_.services_.show_message(title, text, kind);
-        } else {
-            LinkHost::show_message(title, text, kind);
-        }
+        program_.show_message(title, text, kind);
     }
-    std::string text(int n) const override {
-        return owner_.services_.text ? owner_.services_.text(n) : std::string();
-    }
-    void after(int ms, std::function<void()> then) override {
-        if (owner_.services_.after) {
-            owner_.services_.after(ms, std::move(then));
-        } else if (then) {
-            then();
-        }
-    }
+    std::string text(int n) const override { return program_.text(n); }
+    void after(int ms, std::function<void()> then) override { program_.after(ms, std::move(then)); }
     bool start_worker(const std::string& name, std::function<void(std::int32_t)> entry,
                       std::int32_t slot) override {
-        return owner_.services_.start_worker && owner_.services_.start_worker(name, std::move(entry), slot);
+        return program_.start_worker(name, std::move(entry), slot);
     }
     void control_connection_closed() override { owner_.control_connection_closed(); }
-    void place_transfer_window() override {
-        if (owner_.services_.place_transfer_window) owner_.services_.place_transfer_window();
-    }
-    void hide_connecting_notice() override {
-        if (owner_.services_.hide_connecting_notice) owner_.services_.hide_connecting_notice();
-    }
+    void place_transfer_window() override { program_.place_transfer_window(); }
+    void hide_connecting_notice() override { program_.hide_connecting_notice(); }
     void focus_control(const std::string& name) override {
         if (SpotConnectionView* v = view()) v->focus_control(name);
     }
@@ -120,39 +104,33 @@ public:
     void set_panel_texts(const AddressBookRow& row) override {
         if (SpotConnectionView* v = view()) v->set_panel_texts(row);
     }
-    void make_folders() override {
-        if (owner_.services_.make_folders) owner_.services_.make_folders();
-    }
-    std::string program_file_name() const override { return owner_.services_.program_file_name; }
-    std::string program_version() const override { return owner_.services_.program_version; }
+    void make_folders() override { program_.make_folders(); }
+    std::string program_file_name() const override { return owner_.values_.program_file_name; }
+    std::string program_version() const override { return owner_.values_.program_version; }
 
 private:
-    SpotConnectionView* view() const { return owner_.services_.view ? owner_.services_.view() : nullptr; }
+    SpotConnectionView* view() const { return owner_.ports_.view; }
 
     SpotStudioLink& owner_;
+    LinkHost& program_;
 };
 
 // ---- construction ----------------------------------------------------------------------------
 
-SpotStudioLink::SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotLinkServices services)
-    : t_(tables), data_(data), services_(std::move(services)) {
-    if (!services_.media_folder) {
-        services_.media_folder = [](const std::string& stored, int) {
-            return file_is_there(local_path(stored)) ? path_folder(stored) : std::string();
-        };
-    }
+SpotStudioLink::SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, LinkHost& host, SpotLinkPorts ports,
+                               SpotLinkValues values)
+    : t_(tables), data_(data), program_host_(host), ports_(ports), values_(std::move(values)), folders_(t_.config) {
     host_ = std::make_unique<Host>(*this);
-    StudioLinkServices s;
+    StudioLinkSetup s;
     s.profile = spot_link_profile();
-    s.profile.options.password_key = services_.password_key;
+    s.profile.options.password_key = values_.password_key;
     s.program = &spot_remote_profile();
-    s.transfer_ports.folders = this;
+    s.transfer_ports.folders = &folders_;
     s.transfer_ports.fields = this;
-    s.queue.timers = this;
-    s.queue.chooser = this;
+    s.queue.timers = ports_.upload_timers;
+    s.queue.chooser = ports_.upload_chooser;
     link_ = std::make_unique<StudioLink>(t_.link, t_.config, *host_, std::move(s));
     ConnectionPanel& panel = link_->panel();
-    if (services_.free_disk_space) panel.free_disk_space = services_.free_disk_space;
     panel.before_logout = [this] {
         const bool confirmed = logout_confirmed_;
         logout_confirmed_ = false;
@@ -160,30 +138,13 @@ SpotStudioLink::SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotL
     };
     panel.after_login_cleanup = [this] {
         // Without a main window there are no local data shown to clear.
-        if (SpotConnectionView* v = services_.view ? services_.view() : nullptr) v->clear_local_data(0);
+        if (ports_.view) ports_.view->clear_local_data(0);
     };
 }
 
 SpotStudioLink::~SpotStudioLink() {
     link_.reset();
     host_.reset();
-}
-
-void SpotStudioLink::set_timer(TransferTimer timer, bool on) {
-    if (timer == TransferTimer::trasferiscinuovi && services_.set_upload_timer)
-        services_.set_upload_timer(on);
-}
-
-void SpotStudioLink::choose_upload_files(std::function<void(std::vector<std::string>)> chosen) {
-    if (services_.choose_upload_files) services_.choose_upload_files(std::move(chosen));
-}
-
-std::string SpotStudioLink::folder_list(int entry) const {
-    return services_.folder_list ? services_.folder_list(entry) : std::string();
-}
-
-std::string SpotStudioLink::media_folder(const std::string& stored_path, int mode) const {
-    return services_.media_folder(stored_path, mode);
 }
 
 std::optional<std::string> SpotStudioLink::offer_extra_field(const std::string& path, int kind) const {
@@ -218,17 +179,23 @@ void SpotStudioLink::connect_or_disconnect() {
     });
 }
 
-void SpotStudioLink::disconnect_questions() {
-    const auto ask = [this](const std::string& caption, const std::string& text, int flags,
-                            std::function<void(int)> then) {
-        if (services_.ask) {
-            services_.ask(caption, text, flags, std::move(then));
-        } else {
-            then(0);  // nobody to answer: nothing is let go
-        }
+void SpotStudioLink::ask(const std::string& caption, const std::string& text, int flags,
+                         std::function<void(int)> then) {
+    // A yes keeps the connection (the waiting files or the changes are being sent).
+    auto answered = [this, then = std::move(then)](int answer) {
+        if (answer == 6 && ports_.disconnect) ports_.disconnect->connection_kept();
+        if (then) then(answer);
     };
+    if (ports_.view) {
+        ports_.view->ask_question(caption, text, flags, std::move(answered));
+    } else {
+        answered(0);  // nobody to answer: nothing is let go
+    }
+}
+
+void SpotStudioLink::disconnect_questions() {
     const std::weak_ptr<char> alive = alive_;
-    const auto modified_question = [this, ask, alive] {
+    const auto modified_question = [this, alive] {
         const SpotDataTables& s = t_.spot;
         if (s.customers_modified == 0 && s.sequences_modified == 0 && s.banners_modified == 0) {
             logout();
@@ -250,14 +217,13 @@ void SpotStudioLink::disconnect_questions() {
     };
     if (upload_list_exists()) {
         write_debug_log(host_->text(1177));
-        ask(services_.program_file_name, host_->text(1177), 0x24,
+        ask(values_.program_file_name, host_->text(1177), 0x24,
             [this, alive, modified_question](int answer) {
                 if (alive.expired()) return;
                 write_debug_log(std::to_string(answer));
                 guarded("connect_or_disconnect", [&] {
                     if (answer == 6) {
-                        if (SpotConnectionView* v = services_.view ? services_.view() : nullptr)
-                            v->click_cmdtermina();
+                        if (ports_.view) ports_.view->click_cmdtermina();
                         return;
                     }
                     modified_question();
@@ -344,7 +310,7 @@ void SpotStudioLink::control_connection_closed() {
         s.customers_modified = 0;
         s.sequences_modified = 0;
         s.banners_modified = 0;
-        if (SpotConnectionView* v = services_.view ? services_.view() : nullptr) v->show_disconnected_state();
+        if (ports_.view) ports_.view->show_disconnected_state();
     });
 }
 
@@ -382,12 +348,7 @@ void SpotStudioLink::offer_recovery() {
             save_zip_send();
         });
     };
-    const std::string text = host_->text(578) + kCrLf + host_->text(579);
-    if (services_.ask) {
-        services_.ask(host_->text(44), text, 0x24, restore);
-    } else {
-        write_debug_log("Changes kept from the last connection wait in " + recovery_folder());
-    }
+    ask(host_->text(44), host_->text(578) + kCrLf + host_->text(579), 0x24, restore);
 }
 
 // ---- packing and unpacking ----------------------------------------------------------------
@@ -509,8 +470,8 @@ void SpotStudioLink::reload_package_data() {
     auto* holidays = reinterpret_cast<std::uint8_t*>(t_.holidays.data());
     read_array_file(app_path("Download/Holidays.cfg"), {holidays, t_.holidays.size_bytes()}, {}, 8.81f);
     if (parts_.prelisten) parts_.prelisten->load_voice_table();
-    if (services_.caricaconfigstudio) services_.caricaconfigstudio();
-    if (services_.load_random_files) services_.load_random_files();
+    if (ports_.studio_settings) ports_.studio_settings->load_studio_settings();
+    if (ports_.random_files) ports_.random_files->load_random_files();
     // 5. The customers, breaks and banners.
     data_.load_customers_file();
     data_.load_sequences_file();
@@ -526,7 +487,7 @@ void SpotStudioLink::reload_package_data() {
     read_array_file(app_path("VornaStudioWeather.cfg"),
                     {reinterpret_cast<std::uint8_t*>(weather.data()), sizeof(weather_entry) * weather.size()},
                     {}, 8.81f);
-    if (SpotConnectionView* v = services_.view ? services_.view() : nullptr) v->maintab_Change();
+    if (ports_.view) ports_.view->maintab_Change();
     if (parts_.schedule) parts_.schedule->data_files_loaded();
     offer_recovery();
 }
@@ -636,7 +597,7 @@ void SpotStudioLink::request_media_delete(const std::string& name, int kind, std
     }
     vorna::request_media_delete(
         link_->connection_slots(), name, kind, value,
-        [this](int i) { return services_.folder_list ? services_.folder_list(i) : std::string(); },
+        [this](int i) { return folders_.folder_list(i); },
         [this](const std::string& stored) { link_->queue().remove(stored); });
 }
 
@@ -709,13 +670,13 @@ void SpotStudioLink::file_received(int slot, std::intptr_t bytes) {
                 break;
             case 23:
             case 24:
-                if (services_.news_file_received) services_.news_file_received(path, s.transfer_kind);
+                if (parts_.news_files) parts_.news_files->news_file_received(path, s.transfer_kind);
                 break;
             default:
                 // The pre-listen's video (14), midstream tags (17), cover (19) or media.
                 if (parts_.prelisten)
                     parts_.prelisten->prelisten_file(s.transfer_kind, path_folder(path), path_file_name(path));
-                if (s.transfer_kind == 19 && services_.cover_received) services_.cover_received();
+                if (s.transfer_kind == 19 && ports_.covers) ports_.covers->cover_received();
                 break;
         }
     }
@@ -744,7 +705,7 @@ void SpotStudioLink::file_sent(int slot, std::intptr_t bytes) {
 void SpotStudioLink::list_command(int list) {
     const auto popup = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
         // Without a main window no menu is shown and nothing is chosen.
-        if (services_.popup_menu) services_.popup_menu(entries, std::move(then));
+        if (ports_.window) ports_.window->popup_menu(entries, std::move(then));
     };
     if (list == kListAddressBook) {
         popup({host_->text(524), "-", host_->text(64)},

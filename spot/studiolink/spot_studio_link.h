@@ -35,14 +35,18 @@
 #include <vector>
 
 #include "remote/playlists/break_tables.h"
+#include "remote/settings/program_window.h"
 #include "remote/settings/settings_state.h"
+#include "remote/settings/studio_settings_file.h"
 #include "remote/studiolink/link_host.h"
 #include "remote/studiolink/link_tables.h"
 #include "remote/studiolink/offer_fields.h"
+#include "remote/studiolink/settings_folders.h"
 #include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_file_requests.h"
 #include "remote/studiolink/studio_link.h"
-#include "remote/studiolink/transfer_folders.h"
+#include "remote/studiolink/upload_file_chooser.h"
+#include "remote/studiolink/upload_timers.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/studiolink/spot_link_listeners.h"
 #include "spot/studiolink/spot_studio.h"
@@ -58,53 +62,31 @@ struct SpotLinkTables {
     std::span<std::int32_t, 16> holidays;
 };
 
-// What the link asks of the rest of the program; every default is neutral (no window; no question: a
-// question counts as not answered, and the link then keeps what an answer could let go; a part of the
-// program left empty is not told: a link without the schedule, the news, the pre-listen or the
-// speech receives and stores the files, and nobody more looks at them).
-struct SpotLinkServices {
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    std::function<std::string(int n)> text;
-    // Later work on the user-interface thread (default: at once).
-    std::function<void(int ms, std::function<void()> then)> after;
-    // A worker thread running entry(slot) (default: the link's own thread).
-    std::function<bool(const std::string& name, std::function<void(std::int32_t)> entry, std::int32_t slot)>
-        start_worker;
-    // A question with the message-box flags 0x24 (yes, no) or 0x23 (yes, no, cancel); then gets 6 (yes),
-    // 7 (no), 2 (cancel) or 0 (nobody answered).
-    std::function<void(const std::string& caption, const std::string& text, int flags,
-                       std::function<void(int answer)> then)>
-        ask;
-    // A pop-up menu of these entries ("-" a separator); then gets the chosen entry's index, -1 for none.
-    std::function<void(const std::vector<std::string>& entries, std::function<void(int chosen)> then)>
-        popup_menu;
-    // The main window's side (nullptr while there is none).
-    std::function<SpotConnectionView*()> view;
-    std::function<void()> make_folders;
-    std::function<void()> place_transfer_window;
-    // The login reply hides the message window (the connect's "please wait").
-    std::function<void()> hide_connecting_notice;
-    // Entry i of the folder list (0..513) as stored, "" when empty.
-    std::function<std::string(int entry)> folder_list;
-    // The folder (stored) where the audio engine opens the file of the path (mode 4: an audio file,
-    // 0: a news file), "" when it cannot. Default: the path's own folder when the file is there.
-    std::function<std::string(const std::string& stored_path, int mode)> media_folder;
-    // Whole gigabytes free where the path lies, -1 when unknown.
-    std::function<std::int64_t(const std::string& path)> free_disk_space;
-    // A news file (kind 23) or the news list listanews.txt (kind 24) arrived at this local path.
-    std::function<void(const std::string& path, int kind)> news_file_received;
-    // The upload list's timer (trasferiscinuovi) switched on or off, and the add button's file chooser
-    // (chosen gets the local paths, not at all when cancelled).
-    std::function<void(bool on)> set_upload_timer;
-    std::function<void(std::function<void(std::vector<std::string> files)> chosen)> choose_upload_files;
-    // A cover picture (kind 19) arrived: the customer card and the break window look up theirs again.
-    std::function<void()> cover_received;
-    // The studio configuration file of the package (caricaconfigstudio) and the random files.
-    std::function<void()> caricaconfigstudio;
-    std::function<void()> load_random_files;
+// The spot program's values the login sends and the stored passwords are enciphered with.
+struct SpotLinkValues {
     std::string program_file_name = "VornaSpotRemote";
     std::string program_version = "1.0.0.0";
     CipherKey password_key = kDefaultTextCipherKey;
+};
+
+// What the link reaches of the program besides its host, from its start on. Each may be null (a link
+// without a window, a test): no question is asked then (it counts as not answered, and the link keeps
+// what an answer could let go), no menu is shown (nothing is chosen), no timer runs, no file is
+// chosen, and the part left out is not told.
+struct SpotLinkPorts {
+    // The main window's side of the connection, its questions with message-box flags.
+    SpotConnectionView* view = nullptr;
+    // The pop-up menus of the address book (list 25) and the news list (3).
+    ProgramWindow* window = nullptr;
+    // The upload list's timer (trasferiscinuovi) and the add button's file chooser.
+    UploadTimers* upload_timers = nullptr;
+    UploadFileChooser* upload_chooser = nullptr;
+    // The package's studio configuration (caricaconfigstudio) and random files, read again.
+    StudioSettingsFile* studio_settings = nullptr;
+    RandomFileReload* random_files = nullptr;
+    // A cover picture (kind 19) arrived; the operator kept the connection at a disconnect question.
+    CoverArrivals* covers = nullptr;
+    DisconnectAnswers* disconnect = nullptr;
 };
 
 // One row of the transfer progress window (slots 1..10).
@@ -121,20 +103,19 @@ struct TransferRow {
 class SpotStudioLink final : public SpotStudio,
                              public StudioFileOffers,
                              public StudioFileRequests,
-                             public UploadTimers,
-                             public UploadFileChooser,
-                             private TransferFolders,
                              private OfferFields {
 public:
-    SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotLinkServices services = {});
+    // host: the program's messages, texts, later work, workers, folder tree and progress windows; the
+    // link answers the connection's end and the main window's side itself.
+    SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, LinkHost& host, SpotLinkPorts ports = {},
+                   SpotLinkValues values = {});
     ~SpotStudioLink() override;
     SpotStudioLink(const SpotStudioLink&) = delete;
     SpotStudioLink& operator=(const SpotStudioLink&) = delete;
 
     StudioLink& link() { return *link_; }
     ConnectionSlots& connection_slots() { return link_->connection_slots(); }
-    SpotLinkServices& services() { return services_; }
-    // The schedule and the news transfers, once the program's parts are there.
+    // The schedule, the news transfers and files and the pre-listen, once the program's parts are there.
     void join(SpotLinkParts parts) { parts_ = parts; }
 
     // SpotStudio.
@@ -167,11 +148,6 @@ public:
     void upload_list_remove(const std::string& path) override;
     void request_announcement(int, const std::string&, const std::string&) override {}
     void send_to_studio(std::string payload) override;
-    // UploadTimers: the upload list's timer (trasferiscinuovi) only; no list timer has a tag.
-    void set_timer(TransferTimer timer, bool on) override;
-    std::string timer_tag(TransferTimer) const override { return {}; }
-    // UploadFileChooser: the add button's chooser.
-    void choose_upload_files(std::function<void(std::vector<std::string> files)> chosen) override;
 
     // Win_1_MessageProc's messages of the link, the transfers and the lists: true when handled.
     bool handle_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
@@ -186,12 +162,12 @@ public:
     class Host;
 
 private:
-    // TransferFolders: the services' folder list and media folders.
-    std::string folder_list(int entry) const override;
-    std::string media_folder(const std::string& stored_path, int mode) const override;
     // OfferFields: an offered spot (kind 18) carries its customer's name, every other file an empty
     // field.
     std::optional<std::string> offer_extra_field(const std::string& path, int kind) const override;
+    // A question with the message-box flags 0x24 (yes, no) or 0x23 (yes, no, cancel); then gets 6 (yes),
+    // 7 (no), 2 (cancel) or 0 (nobody answered).
+    void ask(const std::string& caption, const std::string& text, int flags, std::function<void(int)> then);
     void disconnect_questions();
     void logout();
     void control_connection_closed();
@@ -211,7 +187,11 @@ private:
 
     SpotLinkTables t_;
     SpotDataFiles& data_;
-    SpotLinkServices services_;
+    LinkHost& program_host_;
+    SpotLinkPorts ports_;
+    SpotLinkValues values_;
+    // The settings' folder list; an offered file is sent from its own folder.
+    SettingsFolders folders_;
     SpotLinkParts parts_;
     std::unique_ptr<Host> host_;
     std::unique_ptr<StudioLink> link_;

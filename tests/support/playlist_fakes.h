@@ -39,6 +39,7 @@
 #include "remote/settings/operator_progress.h"
 #include "remote/settings/operator_questions.h"
 #include "remote/settings/placeholder_texts.h"
+#include "remote/settings/program_window.h"
 #include "remote/songs/csv_exports.h"
 #include "remote/songs/song_covers.h"
 #include "remote/songs/song_list_refresh.h"
@@ -129,10 +130,6 @@ public:
             if (then) then(2);
         };
     std::function<bool()> open = [] { return false; };
-    std::function<void(const std::vector<std::string>& entries, std::function<void(int)> then)> menu =
-        [](const std::vector<std::string>&, std::function<void(int)> then) {
-            if (then) then(-1);
-        };
     void ask_yes_no(const std::string& text, const std::string& title, std::function<void(bool)> then) override {
         yes_no(text, title, std::move(then));
     }
@@ -140,6 +137,16 @@ public:
         buttons(text, b, std::move(then));
     }
     bool question_open() const override { return open(); }
+};
+
+// A main window that is not there: no owner, no menu entry chosen.
+class FakeProgramWindow final : public ProgramWindow {
+public:
+    std::function<void(const std::vector<std::string>& entries, std::function<void(int)> then)> menu =
+        [](const std::vector<std::string>&, std::function<void(int)> then) {
+            if (then) then(-1);
+        };
+    QWidget* owner_window() override { return nullptr; }
     void popup_menu(const std::vector<std::string>& entries, std::function<void(int)> then) override {
         menu(entries, std::move(then));
     }

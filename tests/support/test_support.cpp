@@ -85,6 +85,7 @@ std::vector<std::string> zero_separated(const std::string& bytes) {
 }
 
 std::string read_text(const std::string& path) {
+    flush_log_files();  // a log's file holds every line written before
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -133,6 +134,15 @@ bool main_log_has(const std::string& text) {
 
 bool log_mentions(const std::string& text) {
     return read_text(debug_log_path()).find(text) != std::string::npos;
+}
+
+std::string all_logs(const std::string& prefix) {
+    flush_log_files();  // a file whose first lines are still on their way is there too
+    std::string text;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(app_path("Debug/"), ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) text += read_text(e.path().string());
+    return text;
 }
 
 std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed) {

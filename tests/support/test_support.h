@@ -71,6 +71,9 @@ std::vector<std::string> main_log_texts();
 bool main_log_has(const std::string& text);
 // Whether today's main log holds the text anywhere.
 bool log_mentions(const std::string& text);
+// Every log file of the data folder whose name starts with the prefix (all with an empty one), one
+// after the other, with the lines still on their way.
+std::string all_logs(const std::string& prefix = "");
 
 // n bytes of a fixed pseudo-random sequence (the same for the same seed).
 std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed);

@@ -2,7 +2,9 @@
 // sound from a file, looped) captured into card 8's split and mixer, the meter timer's periodic step
 // every 0.1 s (levels, both silence trims, the pull), and the MP3 128k encoder on its own worker.
 // The figure that matters is the processor time per hour of sound: cpu_percent_of_one_core must stay
-// well under 10 for the recorder to keep up with real time on a busy machine.
+// well under 10 for the recorder to keep up with real time on a busy machine. Beside it, its floor in
+// the same run: ffmpeg (the same libmp3lame) encoding the same hour of the same sound at 128k, in
+// processor seconds of the ffmpeg process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "bench/support/ratio_reporter.h"
 #include "platform/audio/audio_kit.h"
 #include "platform/audio/test_input.h"
 #include "platform/core/app_folder.h"
@@ -32,9 +35,9 @@ constexpr int kRate = 44100;
 constexpr int kTickFrames = 4410;  // 0.1 s, what the meter timer pulls
 constexpr int kHourTicks = 36000;
 
-double cpu_seconds() {
+double cpu_seconds(int who = RUSAGE_SELF) {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
@@ -121,12 +124,39 @@ void RecordOneHourMp3WithTrims(benchmark::State& state) {
     }
     const double hours = static_cast<double>(state.iterations());
     state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / (3600.0 * hours);
+    state.counters["cpu_seconds"] = cpu / hours;
     state.counters["x_realtime"] = 3600.0 * hours / wall;
     state.counters["MB"] = static_cast<double>(file_bytes) / 1e6;
+}
+
+// The floor: the sound file looped to one hour, decoded and encoded by ffmpeg with libmp3lame at 128k
+// stereo, the processor time of the ffmpeg process counted.
+void EncodeOneHourWithFfmpeg(benchmark::State& state) {
+    const std::string dir = fs::temp_directory_path().string() + "/vorna-bench-recorder/";
+    fs::create_directories(dir);
+    const std::string wav = program_wav(dir);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = cpu_seconds(RUSAGE_CHILDREN);
+        if (!vorna::bench::run_ffmpeg({"ffmpeg", "-v", "error", "-y", "-stream_loop", "359", "-i", wav, "-c:a",
+                                       "libmp3lame", "-b:a", "128k", dir + "floor.mp3"})) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        cpu += cpu_seconds(RUSAGE_CHILDREN) - before;
+    }
+    state.counters["cpu_seconds"] = cpu / static_cast<double>(state.iterations());
 }
 
 }  // namespace
 
 BENCHMARK(RecordOneHourMp3WithTrims)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(EncodeOneHourWithFfmpeg)->Unit(benchmark::kSecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"RecordOneHourMp3WithTrims[cpu_seconds]", "EncodeOneHourWithFfmpeg[cpu_seconds]",
+          "limit: ffmpeg encoding the same hour of sound with libmp3lame 128k, processor seconds"}});
+    return 0;
+}

@@ -10,6 +10,10 @@
 // PipeUnderruns: a lavfi sine plays through the pipe into the push stream for VORNA_PIPE_SECONDS (60
 // by default) while a mixer on the no-sound device takes it; an underrun is a block of the push stream
 // that came short or held a run of 48 or more zero samples after the sound began.
+//
+// The ratio lines: the largest drift over one frame of the 25 fps picture (the step in which a
+// video's position moves, so no correction can do better), and the frames that carried sound over
+// the frames the mixer pulled after the sound began (every one at best).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -20,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "bench/support/ratio_reporter.h"
 #include "remote/media/element_video.h"
 #include "tests/support/queued_sink.h"
 
@@ -116,6 +121,7 @@ void AvDrift(benchmark::State& state) {
         }
         state.counters["max_drift_ms"] = max_drift;
         state.counters["baseline_drift_ms"] = baseline;
+        state.counters["frame_ms"] = 1000.0 / 25;
         state.counters["checks"] = checks;
         bed.kit.channel_free(kept.stream);
         bed.kit.channel_free(free_running.stream);
@@ -129,7 +135,7 @@ void PipeUnderruns(benchmark::State& state) {
         Bed bed;
         playout_element e{};
         e.kind = element_kind::stream;
-        std::atomic<std::int64_t> frames{0}, underruns{0}, zero_run{0};
+        std::atomic<std::int64_t> frames{0}, underruns{0}, zero_run{0}, pulled{0}, with_sound{0};
         std::atomic<bool> sounding{false};
         bool answered = false;
         bed.video->MPVPlayerInit(
@@ -148,9 +154,11 @@ void PipeUnderruns(benchmark::State& state) {
                     if (v != 0.0f) {
                         sounding = true;
                         zero_run = 0;
+                        ++with_sound;
                     } else if (sounding && ++zero_run == 48) {
                         ++underruns;
                     }
+                    if (sounding) ++pulled;
                 }
                 return true;
             },
@@ -161,6 +169,8 @@ void PipeUnderruns(benchmark::State& state) {
         run_for(seconds * 1000);
         state.counters["underruns"] = static_cast<double>(underruns.load());
         state.counters["seconds_heard"] = static_cast<double>(frames.load()) / 48000.0;
+        state.counters["frames_pulled"] = static_cast<double>(pulled.load());
+        state.counters["frames_with_sound"] = static_cast<double>(with_sound.load());
         bed.kit.channel_free(e.stream);
         run_for(500);
     }
@@ -172,8 +182,11 @@ BENCHMARK(PipeUnderruns)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"AvDrift[max_drift_ms]", "AvDrift[frame_ms]",
+          "limit: one frame of the 25 fps picture, the step of a video's position"},
+         {"PipeUnderruns[frames_with_sound]", "PipeUnderruns[frames_pulled]",
+          "limit: every frame the mixer pulled after the sound began; 1.00x when none was lost"}});
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
+
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
@@ -179,4 +181,10 @@ BENCHMARK(BM_podcast_expand_nothing_to_expand)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_podcast_expand_breaks_and_minilists", "BM_podcast_expand_nothing_to_expand",
+          "limit: the same walk over a list of 512 media files, the scans and the final pass alone"}});
+    return 0;
+}

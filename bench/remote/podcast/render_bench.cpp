@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "bench/support/ratio_reporter.h"
 #include "platform/audio/audio_kit.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
@@ -214,4 +215,11 @@ BENCHMARK(BM_podcast_render_one_hour_mp3_128k)->Unit(benchmark::kSecond)->Iterat
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_podcast_render_one_hour_mp3_128k[seconds]", "BM_podcast_render_one_hour_mp3_128k[ffmpeg_seconds]",
+          "reference: ffmpeg concatenating the same files in the same order and encoding them with "
+          "libmp3lame 128k on one thread, same run; no floor, as the render decodes ahead on workers; goal 1.2x"}});
+    return 0;
+}

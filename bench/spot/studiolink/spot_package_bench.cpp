@@ -66,7 +66,7 @@ struct Program {
         inizializza_globali(state);
         link = std::make_unique<SpotStudioLink>(SpotLinkTables{state.link, state.config, state.breaks,
                                                                state.spot, state.program.holiday_table.all()},
-                                                data);
+                                                data, host);
     }
     struct Quiet final : OperatorMessages {
         void show_message(const std::string&, const std::string&, int) override {}
@@ -74,6 +74,7 @@ struct Program {
     } messages;
     SpotState state;
     SpotDataFiles data;
+    LinkHost host;  // no window: messages to the log, later work at once
     std::unique_ptr<SpotStudioLink> link;
 };
 

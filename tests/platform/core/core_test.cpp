@@ -76,29 +76,49 @@ TEST_F(LogTest, LinesGoToADatedFileAndSocketLinesCarryThePeer) {
               "23:59:58\t2\t10.0.0.2:3002 - connected\r\n23:59:58\t-1\tno slot\r\n");
 }
 
+// Lines of two threads are whole in the file, and each thread's in its order; the same for the Socket
+// log, whose lines a writer thread of its own writes.
 TEST_F(LogTest, ConcurrentLinesNeverInterleave) {
     const std::string a(3000, 'a'), b(3000, 'b');
-    std::thread t1([&] {
-        for (int i = 0; i < 200; ++i) write_download_log(a);
-    });
-    std::thread t2([&] {
-        for (int i = 0; i < 200; ++i) write_download_log(b);
-    });
-    t1.join();
-    t2.join();
-    const std::string all =
-        test::read_text(app() + "Debug/Download_" + log_date_text(app_clock().now()) + ".txt");
-    std::size_t pos = 0, lines = 0;
-    while (pos < all.size()) {
-        const std::size_t end = all.find("\r\n", pos);
-        ASSERT_NE(end, std::string::npos);
-        const std::string line = all.substr(pos, end - pos);
-        const std::string body = line.substr(line.find('\t') + 1);
-        EXPECT_TRUE(body == a || body == b);
-        pos = end + 2;
-        ++lines;
+    struct Case {
+        std::string file;
+        void (*write)(const std::string&);
+        std::string body_after;  // what comes before the text in a line, after the time
+    };
+    const Case cases[] = {
+        {"Download_", [](const std::string& t) { write_download_log(t); }, ""},
+        {"Socket_", [](const std::string& t) { write_socket_log(-1, t); }, "-1\t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::thread t1([&] {
+            for (int i = 0; i < 200; ++i) c.write(a + std::to_string(i));
+        });
+        std::thread t2([&] {
+            for (int i = 0; i < 200; ++i) c.write(b + std::to_string(i));
+        });
+        t1.join();
+        t2.join();
+        const std::string all =
+            test::read_text(app() + "Debug/" + c.file + log_date_text(app_clock().now()) + ".txt");
+        std::size_t pos = 0, lines = 0;
+        int next_a = 0, next_b = 0;
+        while (pos < all.size()) {
+            const std::size_t end = all.find("\r\n", pos);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = all.substr(pos, end - pos);
+            const std::string body = line.substr(line.find('\t') + 1);
+            ASSERT_EQ(body.rfind(c.body_after, 0), 0u) << line;
+            const std::string text = body.substr(c.body_after.size());
+            if (text.rfind(a, 0) == 0)
+                EXPECT_EQ(text, a + std::to_string(next_a++));
+            else
+                EXPECT_EQ(text, b + std::to_string(next_b++));
+            pos = end + 2;
+            ++lines;
+        }
+        EXPECT_EQ(lines, 400u);
     }
-    EXPECT_EQ(lines, 400u);
 }
 
 // The file stays open between lines (one descriptor however many lines), every line is in the file
@@ -143,7 +163,7 @@ TEST_F(LogTest, TheFileStaysOpenAndARemovedFileIsMadeAgain) {
 }
 
 // A batch holds its thread's lines until its outermost scope ends, then each file gets them whole
-// and in order; another thread's lines are written at once meanwhile. A process killed right after
+// and in order; another thread's lines are written at once meanwhile. A process killed a second after
 // a batch lost none of its lines, and a batch that holds much writes while it lasts.
 TEST_F(LogTest, ABatchWritesItsLinesWholeAndInOrderWhenItEnds) {
     ManualClock clk(ole_from_civil(2026, 3, 5, 10, 0, 0));
@@ -180,6 +200,7 @@ TEST_F(LogTest, ABatchWritesItsLinesWholeAndInOrderWhenItEnds) {
             for (int i = 0; i < 600; ++i) write_socket_log(-1, big);  // over 256 KB: written on the way
             if (test::read_text(socket).size() < 256 * 1024) ::_exit(3);
         }
+        ::sleep(1);
         ::raise(SIGKILL);
         ::_exit(4);
     }

@@ -168,7 +168,7 @@ TEST_F(PodcastWiringTest, ThePanelRendersTheEditedPlaylistIntoThePodcastFolder) 
     const std::string base = out + "Morning_" + format_date(app_clock().now(), "ddmmyy");
     ASSERT_TRUE(fs::exists(base + ".mp3")) << test::read_text(debug_log_path());
     EXPECT_EQ(test::read_text(base + ".txt"), "0,1,\"First\"\r\n2,1,\"Morning\"\r\n");
-    window->show_element("MORNING SHOW - Song two", "Media file 00:02", 0, 0x00FFFF);
+    window->show_element("MORNING SHOW - Song two", "Media file 00:02", 0, 0, 0x00FFFF);
     window->show_progress(1, 2);
     window->show_clock("0:01:02");
     QWidget* page = playlists->editor_window()->pltab()->widget(4);
@@ -177,6 +177,38 @@ TEST_F(PodcastWiringTest, ThePanelRendersTheEditedPlaylistIntoThePodcastFolder) 
     test::pump();
     const std::string png = std::string(VORNA_TEST_OUTPUT_DIR) + "/podcast_panel.png";
     EXPECT_TRUE(grab_to_png(page, png)) << png;
+}
+
+// The plug-in list opens every plug-in's library, so it is filled when the panel is first shown, from
+// the plug-in folders of that moment, and shows the stored plug-in chosen.
+TEST_F(PodcastWiringTest, ThePluginListIsFilledWhenThePanelIsFirstShown) {
+    ProgramPodcast* podcast = program->part<ProgramPodcast>();
+    ASSERT_NE(podcast, nullptr);
+    PodcastWindow* window = podcast->window();
+    ASSERT_NE(window, nullptr);
+    const std::string amp = "/usr/lib/ladspa/amp.so";
+    const bool have_amp = fs::exists(amp);
+    const std::string plugins = folder_->path() + "app/Plugins/";
+    fs::create_directories(plugins);
+    if (have_amp) {
+        fs::copy_file(amp, plugins + "amp.so", fs::copy_options::overwrite_existing);
+        write_field(program->state().config.settings->podcast_dsp_plugin, "amp.so");
+    }
+    podcast->panel()->plugin_folders = {plugins};
+    EXPECT_EQ(window->cbpodcastplugin()->count(), 0);
+
+    program->main_window()->maintab()->show();
+    program->main_window()->show_page(2);
+    program->part<ProgramPlaylists>()->editor_window()->pltab()->setCurrentIndex(4);
+    test::pump();
+    ASSERT_TRUE(window->isVisible());
+    QComboBox* choice = window->cbpodcastplugin();
+    ASSERT_EQ(choice->count(), have_amp ? 2 : 1);
+    EXPECT_EQ(choice->itemText(0).toStdString(), "No plugin");
+    if (have_amp) {
+        EXPECT_NE(choice->itemText(1).toStdString().find("amp.so"), std::string::npos);
+        EXPECT_EQ(choice->currentIndex(), 1);
+    }
 }
 
 // The configuration window of a LADSPA plug-in: one box per control port, and a box changed sets the

@@ -1,4 +1,4 @@
-// The audio engine fixture: state with texts, an offline kit on scripted devices, recording services.
+// The audio engine fixture: state with texts, an offline kit on scripted devices, recording ports.
 #include "engine_fixture.h"
 
 #include <stdlib.h>
@@ -48,17 +48,12 @@ void EngineFixture::make_engine(bool sound_system) {
     o.null_clock = sound_system ? audio::NullClock::real_time : audio::NullClock::offline;
     o.backend = sound_system ? nullptr : &backend_;
     kit_ = std::make_unique<audio::AudioKit>(o);
-    AudioServices services;
-    services.show_message = [this](const std::string& title, const std::string& text, int kind) {
-        calls_.messages.push_back({title, text, kind});
-    };
-    services.set_speedup_timer = [this](bool on) { calls_.speedup_timer.push_back(on); };
-    services.transfers_busy = [this] { return calls_.transfers; };
-    services.ottienibpm = [this](Handle, double position, const std::string&) {
-        calls_.bpm_positions.push_back(position);
-        return 120;
-    };
-    engine_ = std::make_unique<RemoteAudio>(AudioEngineTables::of(*state_), *kit_, services);
+    AudioEnginePorts ports;
+    ports.messages = &calls_;
+    ports.speed_up = &calls_;
+    ports.transfers = &calls_;
+    ports.bpm = &calls_;
+    engine_ = std::make_unique<RemoteAudio>(AudioEngineTables::of(*state_), *kit_, ports);
     engine_->set_card_labels(&calls_);
     engine_->set_media_lock_wait_ms(200);
     kit_->init(0, 44100);

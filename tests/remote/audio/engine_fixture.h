@@ -21,9 +21,23 @@ namespace vorna::test {
 using audio::Handle;
 using audio::test::Pcm;
 
-// What the services and ports saw.
-struct ServiceCalls final : CardLabels {
+// What the ports saw: the messages, the speed-up timer, the card labels and the BPM positions asked
+// for (each answered 120); whether a transfer runs is `transfers`.
+struct ServiceCalls final : CardLabels, OperatorMessages, RenderSpeedUp, StudioSideSlots, BpmDetection {
     void set_card_label(int card, const std::string& caption) override { card_labels.emplace_back(card, caption); }
+    void show_message(const std::string& title, const std::string& text, int kind) override {
+        messages.push_back({title, text, kind});
+    }
+    void report_wrong_file_version(const std::string&, float) override {}
+    void set_speedup_timer(bool on) override { speedup_timer.push_back(on); }
+    int send_side_request(const std::string&, std::int32_t, const std::string&) override { return -1; }
+    bool side_slot_busy(int) const override { return transfers; }
+    SideSlotTransfer side_slot_transfer(int) const override { return {}; }
+    bool transfers_busy() const override { return transfers; }
+    int ottienibpm(Handle, double position, const std::string&) override {
+        bpm_positions.push_back(position);
+        return 120;
+    }
     struct Message {
         std::string title, text;
         int kind = 0;

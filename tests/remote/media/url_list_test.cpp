@@ -122,7 +122,6 @@ protected:
         }
         void ask_with_buttons(const std::string&, const std::string&, std::function<void(int)>) override {}
         bool question_open() const override { return false; }
-        void popup_menu(const std::vector<std::string>&, std::function<void(int)>) override {}
         void upload_list_add(const std::string&, int) override {}
         void upload_list_remove(const std::string&) override {}
         void offer_file(const std::string&, int) override {}

@@ -18,6 +18,8 @@
 #include "platform/audio/audio_test_support.h"
 #include "platform/audio/scripted_audio_backend.h"
 #include "platform/core/app_folder.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/image_list.h"
 #include "platform/text/fixed_field.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/network_streams.h"
@@ -26,9 +28,13 @@
 #include "remote/playlists/podcast_lists.h"
 #include "remote/podcast/podcast_panel.h"
 #include "remote/podcast/podcast_renderer.h"
+#include "remote/podcast/podcast_window.h"
 #include "support/radio_station.h"
 #include "support/silent_listener.h"
 #include "support/test_support.h"
+
+// The records' element slots are named like Qt's keyword macro; this file uses no signals.
+#undef slots
 
 namespace vorna::test {
 namespace {
@@ -83,7 +89,8 @@ private:
 class CaptionView final : public PodcastPanelView {
 public:
     std::vector<std::string> captions;
-    void show_element(const std::string&, const std::string&, std::uint32_t, std::uint32_t) override {}
+    void show_expanding(const std::string&) override {}
+    void show_element(const std::string&, const std::string&, int, std::uint32_t, std::uint32_t) override {}
     void show_progress(int, int) override {}
     void show_clock(const std::string&) override {}
     void set_button_caption(const std::string& caption) override { captions.push_back(caption); }
@@ -177,6 +184,26 @@ protected:
         kit->channel_free(h);
         return pcm;
     }
+
+    // The panel on the editor's lists with questions answered Yes and its turns queued in steps, set
+    // to render a WAV file at full speed into out/.
+    struct PanelRig {
+        explicit PanelRig(RenderFixture& f)
+            : editor(*f.pl, *f.breaks, *f.files),
+              questions(yes_questions()),
+              turns(steps),
+              panel(*f.render, *f.renderer, *f.engine, f.state->config, PanelPorts{editor, questions, turns}) {
+            settings_record& s = *f.state->config.settings;
+            write_field(s.podcast_folder, f.folder + "out/");
+            s.podcast_encoder = kWavStereo;
+            s.podcast_speed = 1;
+        }
+        std::deque<std::function<void()>> steps;
+        EditorLists editor;
+        FakeQuestions questions;
+        QueuedTurns turns;
+        PodcastPanel panel;
+    };
 
     audio::ScriptedAudioBackend backend;
     std::unique_ptr<audio::AudioKit> kit;
@@ -409,16 +436,10 @@ TEST_F(RenderFixture, AStreamPlaysItsDurationAndOneThatCannotBeReachedIsLeftOutA
 // send) stops the render with the message naming the file, and leaves no file: not an empty one,
 // and one that was there keeps what it held.
 TEST_F(RenderFixture, AMissingMediumStopsTheRenderWithItsNameAndLeavesNoFile) {
-    std::deque<std::function<void()>> steps;
-    EditorLists editor(*pl, *breaks, *files);
-    editor.title = "Show";
-    FakeQuestions questions = yes_questions();
-    QueuedTurns turns(steps);
-    PodcastPanel panel(*render, *renderer, *engine, state->config, PanelPorts{editor, questions, turns});
-    settings_record& s = *state->config.settings;
-    write_field(s.podcast_folder, folder + "out/");
-    s.podcast_encoder = kWavStereo;
-    s.podcast_speed = 1;
+    PanelRig rig(*this);
+    rig.editor.title = "Show";
+    std::deque<std::function<void()>>& steps = rig.steps;
+    PodcastPanel& panel = rig.panel;
     state->lists.edit_list[1] = wav_element("a.wav", at::sine(440, 1.0));
     state->lists.edit_list[2] = wav_element("lost.wav", at::sine(660, 1.0));
     std::filesystem::remove(folder + "lost.wav");
@@ -803,21 +824,109 @@ TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhe
     EXPECT_EQ(captions.back(), "Create podcast");
 }
 
+// The panel's window as a render drives it, with what its element labels and picture showed after
+// each call.
+class WatchedWindow final : public PodcastPanelView {
+public:
+    struct Look {
+        std::string call, line, extra;
+        colorref line_back, line_fore, extra_back, extra_fore;
+        bool line_filled, extra_filled;
+        QImage picture;
+    };
+    explicit WatchedWindow(PodcastWindow& window) : w_(window) {}
+    std::vector<Look> looks;
+
+    void show_expanding(const std::string& text) override {
+        w_.show_expanding(text);
+        note("expanding");
+    }
+    void show_element(const std::string& line, const std::string& extra, int picture, std::uint32_t back,
+                      std::uint32_t fore) override {
+        w_.show_element(line, extra, picture, back, fore);
+        note("element");
+    }
+    void show_progress(int value, int maximum) override { w_.show_progress(value, maximum); }
+    void show_clock(const std::string& text) override { w_.show_clock(text); }
+    void set_button_caption(const std::string& caption) override { w_.set_button_caption(caption); }
+    void reset_display() override {
+        w_.reset_display();
+        note("reset");
+    }
+
+private:
+    void note(const std::string& call) {
+        QLabel* a = w_.lbprgpodcast();
+        QLabel* b = w_.lbprgpodcastproprieta();
+        looks.push_back({call, a->text().toStdString(), b->text().toStdString(), back_colour(a), text_colour(a),
+                         back_colour(b), text_colour(b), a->autoFillBackground(), b->autoFillBackground(),
+                         w_.imgprgpodcast()->pixmap().toImage()});
+    }
+    PodcastWindow& w_;
+};
+
+// While the list is expanded the element label reads "Rendering..." in white on dark red; each element
+// on air shows its description's picture and colours on both labels; the end gives the labels the
+// band's background again.
+TEST_F(RenderFixture, ThePanelsLabelsShowTheExpansionEachElementAndTheEnd) {
+    PanelRig rig(*this);
+    rig.editor.title = "Show";
+    PodcastPanel& panel = rig.panel;
+    PodcastWindow window(panel, state->config.texts, state->audio.encoder_preset_table.all());
+    WatchedWindow watched(window);
+    panel.set_view(&watched);
+    state->lists.edit_list[1] = wav_element("a.wav", at::sine(440, 1.0), "One");
+    state->lists.edit_list[1].colour = 0x0080FF;
+    playout_element copy = state->lists.edit_list[1];
+    const ElementDescription d = describer->descrivioggetto(copy);
+    ASSERT_TRUE(make_iml().has(d.icon));
+    ASSERT_NE(d.back_colour, colour_black);  // not the band's own
+    ASSERT_NE(d.back_colour, d.text_colour);
+
+    panel.okcreapodcast_Click();
+    run_steps(rig.steps);
+    panel.set_view(nullptr);
+    ASSERT_EQ(renderer->outcome(), 0);
+    ASSERT_EQ(watched.looks.size(), 3u);
+    const WatchedWindow::Look& expanding = watched.looks[0];
+    EXPECT_EQ(expanding.call, "expanding");
+    EXPECT_EQ(expanding.line, "Rendering...");
+    EXPECT_EQ(expanding.line_back, rgb(180, 0, 0));
+    EXPECT_EQ(expanding.line_fore, colour_white);
+    EXPECT_TRUE(expanding.line_filled);
+    EXPECT_EQ(expanding.extra, "");
+    EXPECT_EQ(expanding.extra_back, colour_black);
+    EXPECT_TRUE(expanding.picture.isNull());
+
+    const WatchedWindow::Look& element = watched.looks[1];
+    EXPECT_EQ(element.call, "element");
+    EXPECT_EQ(element.line, d.line_text);
+    EXPECT_EQ(element.extra, d.info_text);
+    for (colorref back : {element.line_back, element.extra_back}) EXPECT_EQ(back, d.back_colour);
+    for (colorref fore : {element.line_fore, element.extra_fore}) EXPECT_EQ(fore, d.text_colour);
+    EXPECT_EQ(element.picture, make_iml().pixmap(d.icon).toImage());
+
+    const WatchedWindow::Look& reset = watched.looks[2];
+    EXPECT_EQ(reset.call, "reset");
+    EXPECT_EQ(reset.line, "");
+    EXPECT_EQ(reset.extra, "");
+    const QWidget* band = window.findChild<QWidget*>("lbpodcastnero");
+    ASSERT_NE(band, nullptr);
+    for (colorref back : {reset.line_back, reset.extra_back}) EXPECT_EQ(back, back_colour(band));
+    EXPECT_FALSE(reset.line_filled);
+    EXPECT_FALSE(reset.extra_filled);
+}
+
 // A plug-in that does not load is reported, and the render goes on without it; the stored gain
 // plug-in works on the render mixer.
 TEST_F(RenderFixture, TheRenderStartLoadsTheStoredPluginOrGoesOnWithoutIt) {
     std::filesystem::create_directories(folder + "Plugins");
     std::ofstream(folder + "Plugins/broken.so") << "not a library";
-    std::deque<std::function<void()>> steps;
-    EditorLists editor(*pl, *breaks, *files);
-    FakeQuestions questions = yes_questions();
-    QueuedTurns turns(steps);
-    PodcastPanel panel(*render, *renderer, *engine, state->config, PanelPorts{editor, questions, turns});
+    PanelRig rig(*this);
+    std::deque<std::function<void()>>& steps = rig.steps;
+    PodcastPanel& panel = rig.panel;
     panel.plugin_folders = {folder + "Plugins/", "/usr/lib/ladspa/"};
     settings_record& s = *state->config.settings;
-    write_field(s.podcast_folder, folder + "out/");
-    s.podcast_encoder = kWavStereo;
-    s.podcast_speed = 1;
     const bool have_amp = !find_dsp_plugin(panel.plugin_folders, "amp.so").empty();
     for (const std::string plugin : {"broken.so", "amp.so"}) {
         SCOPED_TRACE(plugin);

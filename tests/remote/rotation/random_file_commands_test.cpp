@@ -122,7 +122,6 @@ protected:
             t.pending = std::move(then);
         }
         bool question_open() const override { return false; }
-        void popup_menu(const std::vector<std::string>&, std::function<void(int)>) override {}
         void show_message(const std::string&, const std::string& text, int) override {
             t.shown.push_back(text);
         }

@@ -17,17 +17,6 @@ using namespace vorna;
 using namespace vorna::test;
 using namespace std::chrono_literals;
 
-namespace {
-
-std::string all_logs() {
-    std::string text;
-    for (const auto& e : std::filesystem::directory_iterator(app_path("Debug\\")))
-        text += read_text(e.path().string());
-    return text;
-}
-
-}  // namespace
-
 class LinkProfileTest : public LinkFixture, public testing::WithParamInterface<const LinkProfile*> {
 protected:
     LinkProfileTest() { options = GetParam()->options; }

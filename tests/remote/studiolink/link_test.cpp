@@ -21,14 +21,6 @@ namespace {
 const std::string amp4 = "&&&&";
 const std::string a3x4 = "\xA3\xA3\xA3\xA3";
 
-std::string all_logs(const std::string& prefix) {
-    std::string text;
-    for (const auto& e : std::filesystem::directory_iterator(app_path("Debug\\"))) {
-        if (e.path().filename().string().rfind(prefix, 0) == 0) text += read_text(e.path().string());
-    }
-    return text;
-}
-
 // A song record whose texts hold both terminators and zero bytes.
 std::string song_record_bytes(int index) {
     std::string r(song_record_size, '\0');

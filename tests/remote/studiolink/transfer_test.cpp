@@ -90,7 +90,6 @@ public:
         then(a);
     }
     bool question_open() const override { return false; }
-    void popup_menu(const std::vector<std::string>&, std::function<void(int)> then) override { then(-1); }
 
     UploadQueuePorts ports() { return {.timers = this, .rows = this, .files = this, .questions = this}; }
 

@@ -62,14 +62,12 @@ protected:
         AudioEngineOptions o;
         o.kit.null_clock = real_time ? audio::NullClock::real_time : audio::NullClock::offline;
         o.kit.backend = &backend_;
-        AudioServices services;
-        services.show_message = [this](const std::string&, const std::string& text, int) {
-            messages.push_back(text);
-        };
+        AudioEnginePorts ports;
+        ports.messages = &messages;
         ElementVideoSettings video;
         video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
         video.stream_prefixes = {"av://"};
-        audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, services, std::move(video),
+        audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, ports, std::move(video),
                                              &placeholders, &wakeups);
         audio_->start("VornaSpotRemote test");
     }
@@ -104,7 +102,11 @@ protected:
     test::QueuedSink wakeups{[this](const AppMessage& m) {
         if (audio_ && audio_->video()) audio_->video()->mpvcodaeventi(static_cast<std::uint32_t>(m.wparam));
     }};
-    std::vector<std::string> messages;
+    // The texts of the messages shown.
+    struct ShownTexts final : OperatorMessages, std::vector<std::string> {
+        void show_message(const std::string&, const std::string& text, int) override { push_back(text); }
+        void report_wrong_file_version(const std::string&, float) override {}
+    } messages;
     audio::ScriptedAudioBackend backend_;
     // What a card's mixer played; it outlives the kit that writes into it.
     audio::test::RecordingSink heard;

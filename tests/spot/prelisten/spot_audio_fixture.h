@@ -38,7 +38,7 @@ protected:
         ElementVideoSettings video;
         video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
         audio_ =
-            std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, AudioServices{}, std::move(video));
+            std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, AudioEnginePorts{}, std::move(video));
         audio_->start("VornaSpotRemote test");
     }
     void TearDown() override {

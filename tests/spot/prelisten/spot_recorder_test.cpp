@@ -55,10 +55,9 @@ protected:
         test_input_ = std::make_unique<audio::TestInputBackend>(&inner_, input);
         start_audio(test_input_.get());
         card(8).card_device_code = 2;  // the test input, after the speakers
-        SpotRecorderServices s;
-        s.refresh_page = [this] { ++page_refreshes; };
-        s.refresh_customer_card = [this] { ++card_refreshes; };
-        recorder_ = std::make_unique<SpotRecorder>(state.config, state.breaks, *audio_, s);
+        SpotRecorderPorts ports;
+        ports.pages = &pages_;
+        recorder_ = std::make_unique<SpotRecorder>(state.config, state.breaks, *audio_, ports);
     }
     void TearDown() override {
         recorder_.reset();
@@ -87,8 +86,18 @@ protected:
     ScopedClock scoped_clock_{clock_};
     audio::ScriptedAudioBackend inner_;
     std::unique_ptr<audio::TestInputBackend> test_input_;
-    std::unique_ptr<SpotRecorder> recorder_;
+    // The pages the takes' lengths refresh.
+    struct CountedPages final : SpotTakePages {
+        CountedPages(int& pages, int& cards) : pages(pages), cards(cards) {}
+        void recorded_file(int, const std::string&) override {}
+        void break_items_changed() override { ++pages; }
+        void customer_items_changed() override { ++cards; }
+        int& pages;
+        int& cards;
+    };
     int page_refreshes = 0, card_refreshes = 0;
+    CountedPages pages_{page_refreshes, card_refreshes};
+    std::unique_ptr<SpotRecorder> recorder_;
 };
 
 TEST_F(SpotRecorderTest, OnlyABlankOrAFileElementOpensTheRecorderWhichOffersOnlyDevices) {

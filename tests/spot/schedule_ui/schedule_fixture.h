@@ -42,7 +42,6 @@ struct EditorFakes final : OperatorQuestions, OperatorMessages, StudioFileOffers
         then(11);
     }
     bool question_open() const override { return false; }
-    void popup_menu(const std::vector<std::string>&, std::function<void(int)> then) override { then(-1); }
     void show_message(const std::string& title, const std::string& text, int kind) override {
         if (message) message(title, text, kind);
     }

@@ -137,7 +137,7 @@ protected:
         link =
             std::make_unique<SpotStudioLink>(SpotLinkTables{state->link, state->config, state->breaks,
                                                             state->spot, state->program.holiday_table.all()},
-                                             *data);
+                                             *data, host);
         schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
         // Every file is here, 12 s long.
         media.open = [](playout_element& e, std::uint32_t, bool) {
@@ -188,6 +188,7 @@ protected:
     std::unique_ptr<SpotState> state;
     test::FakeMessages data_messages;  // the data files' message window
     std::unique_ptr<SpotDataFiles> data;
+    LinkHost host;  // no window: messages to the log, later work at once
     std::unique_ptr<SpotStudioLink> link;
     std::unique_ptr<BreakSchedule> schedule;
     std::unique_ptr<SpotRemoteSearch> search;

@@ -51,6 +51,10 @@ struct FakeView final : SpotConnectionView {
     void maintab_Change() override { ++pages_refreshed; }
     void clear_local_data(std::int32_t mode) override { cleanups.push_back(mode); }
     void click_cmdtermina() override { ++cmdtermina_clicks; }
+    void ask_question(const std::string&, const std::string& text, int flags,
+                      std::function<void(int)> then) override {
+        ask(text, flags, std::move(then));
+    }
 
     int connected = 0, disconnected = 0, pages_refreshed = 0, cmdtermina_clicks = 0;
     std::string label;
@@ -58,6 +62,7 @@ struct FakeView final : SpotConnectionView {
     std::vector<AddressBookRow> book;
     std::optional<AddressBookRow> selected;
     std::vector<std::int32_t> cleanups;
+    std::function<void(const std::string& text, int flags, std::function<void(int)> then)> ask;
 };
 
 struct Shown {
@@ -93,49 +98,44 @@ std::string genre_in_file(const std::string& bytes, int n) {
 
 }  // namespace
 
-class SpotLinkTest : public AppFolderFixture {
+// The fixture is the link's host (texts "T<n>", the messages shown, the later work it runs) and the
+// main window of its pop-up menus.
+class SpotLinkTest : public AppFolderFixture, public LinkHost, public ProgramWindow {
 protected:
+    void show_message(const std::string& t, const std::string& x, int k) override { shown.push_back({t, x, k}); }
+    std::string text(int n) const override { return "T" + std::to_string(n); }
+    void after(int ms, std::function<void()> then) override {
+        later.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(then)});
+    }
+    QWidget* owner_window() override { return nullptr; }
+    void popup_menu(const std::vector<std::string>& entries, std::function<void(int)> then) override {
+        menus.push_back(entries);
+        then(menu_choice);
+    }
+
     void SetUp() override {
         AppFolderFixture::SetUp();
         sink.install();
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
-        make_folders(app(), spot_remote_profile());
+        vorna::make_folders(app(), spot_remote_profile());
         for (const char* f :
              {"Download/Spot", "Download/Playlist", "Download/Sequences", "Download/AudioFiles", "Temp"})
             fs::create_directories(app() + f);
         data = std::make_unique<SpotDataFiles>(SpotDataView::of(*state), SpotDataPorts{.messages = data_messages});
-        SpotLinkServices s;
-        s.text = [](int n) { return "T" + std::to_string(n); };
-        s.show_message = [this](const std::string& t, const std::string& x, int k) {
-            shown.push_back({t, x, k});
-        };
-        s.after = [this](int ms, std::function<void()> then) {
-            later.push_back(
-                {std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(then)});
-        };
-        s.ask = [this](const std::string&, const std::string& text, int flags,
-                       std::function<void(int)> then) {
+        view.ask = [this](const std::string& text, int flags, std::function<void(int)> then) {
             asked.push_back(text + " / " + std::to_string(flags));
             const int answer = answers.empty() ? 7 : answers.front();
             if (!answers.empty()) answers.pop_front();
             then(answer);
         };
-        s.view = [this] { return &view; };
-        s.folder_list = [](int i) {
-            return i == 0   ? std::string("\\Download\\Spot\\")
-                   : i == 1 ? std::string("\\Download\\AudioFiles\\")
-                            : std::string();
-        };
-        s.free_disk_space = [](const std::string&) { return std::int64_t{100}; };
-        s.popup_menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
-            menus.push_back(entries);
-            then(menu_choice);
-        };
-        spot =
-            std::make_unique<SpotStudioLink>(SpotLinkTables{state->link, state->config, state->breaks,
-                                                            state->spot, state->program.holiday_table.all()},
-                                             *data, std::move(s));
+        state->config.folder_texts[0] = "\\Download\\Spot\\";
+        state->config.folder_texts[1] = "\\Download\\AudioFiles\\";
+        spot = std::make_unique<SpotStudioLink>(
+            SpotLinkTables{state->link, state->config, state->breaks, state->spot,
+                           state->program.holiday_table.all()},
+            *data, *this, SpotLinkPorts{.view = &view, .window = this});
+        spot->link().panel().free_disk_space = [](const std::string&) { return std::int64_t{100}; };
     }
     void TearDown() override {
         sim.reset();

@@ -63,7 +63,7 @@ struct Program {
         models.studio.offered = [this](const std::string&, int) { ++queued; };
         editing = std::make_unique<PlaylistEditing>(
             PlaylistTables::of(state), state.archive, models.lists, models.files,
-            PlaylistEditorPorts{questions, models.messages, models.progress, pages, models.placeholders,
+            PlaylistEditorPorts{questions, window, models.messages, models.progress, pages, models.placeholders,
                                 models.media, models.requests, rotation, songs, csv, covers, models.studio,
                                 connection});
         write_template();
@@ -102,6 +102,7 @@ struct Program {
     test::PlaylistModels<RemoteState> models{state, test::ListRules::none};
     PlaylistFiles* files = &models.files;
     test::FakeQuestions questions;
+    test::FakeProgramWindow window;
     test::FakePages pages;
     test::NoSongRotation rotation;
     test::FakeSongIndex songs;

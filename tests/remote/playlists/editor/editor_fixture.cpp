@@ -40,7 +40,7 @@ void EditorFixture::SetUp() {
         questions.push_back(text);
         then(next_answer(2));
     };
-    questions_port.menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
+    program_window.menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
         std::string joined;
         for (const std::string& entry : entries) joined += (joined.empty() ? "" : "|") + entry;
         menus.push_back(joined);
@@ -53,7 +53,7 @@ void EditorFixture::SetUp() {
     song_index.last = [this] { return state->archive.song_count > 0 ? std::int32_t{1} : std::int32_t{0}; };
     editing = std::make_unique<PlaylistEditing>(
         PlaylistTables::of(*state), state->archive, *pl, *files,
-        PlaylistEditorPorts{questions_port, editor_messages, progress, pages, placeholders, media, requests,
+        PlaylistEditorPorts{questions_port, program_window, editor_messages, progress, pages, placeholders, media, requests,
                             rotation, song_index, csv, covers, studio, connection});
     editing->set_view(&editor_window);
 

@@ -62,6 +62,7 @@ protected:
     StoredLengthDraw draw;
     FakeStatistics statistics;
     FakeQuestions questions_port;
+    FakeProgramWindow program_window;
     FakePages pages;
     NoSongRotation rotation;
     FakeSongIndex song_index;
