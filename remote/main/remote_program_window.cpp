@@ -23,6 +23,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/audio/engine_sound_devices.h"
 #include "remote/main/main_window.h"
 #include "remote/main/menu_table.h"
 #include "remote/main/message_proc_window.h"
@@ -324,23 +325,10 @@ void RemoteProgram::build_windows() {
     progress_->build_download_progress_window();
 }
 
-class ProgramSoundDevices final : public SoundDevices {
-public:
-    ProgramSoundDevices(DeviceListProvider& devices, const LanguageTexts& texts) : devices_(devices), texts_(texts) {}
-    std::optional<std::int32_t> default_output_device() override {
-        return trovaschedadefault(devices_, texts_, false);
-    }
-    std::optional<std::string> device_name(int index) override { return vorna::device_name(devices_, index); }
-
-private:
-    DeviceListProvider& devices_;
-    const LanguageTexts& texts_;
-};
-
 SettingsPorts RemoteProgram::settings_ports() {
     // Without the audio engine there is no device: the pre-listen card keeps the master mix (code 0).
     if (DeviceListProvider* devices = ports().find<DeviceListProvider>())
-        sound_devices_ = std::make_unique<ProgramSoundDevices>(*devices, state_->config.texts);
+        sound_devices_ = std::make_unique<EngineSoundDevices>(*devices, state_->config.texts);
     font_check_ = std::make_unique<InstalledFontCheck>(state_->config.font_table.all(), options_.font_message);
     column_widths_ = std::make_unique<ListViewColumnWidths>([this](int list) { return playlistview_(list); });
     SettingsPorts p;

@@ -81,8 +81,7 @@ struct ProgramOptions {
     std::vector<std::string> program_search_path;
 };
 
-// The audio engine's device list as the settings files see it (SoundDevices).
-class ProgramSoundDevices;
+class EngineSoundDevices;
 
 class RemoteProgram {
 public:
@@ -206,7 +205,7 @@ private:
     std::unique_ptr<MessageWindow> message_window_;
     std::unique_ptr<ProgressHost> progress_host_;
     std::unique_ptr<ProgressWindows> progress_;
-    std::unique_ptr<ProgramSoundDevices> sound_devices_;
+    std::unique_ptr<EngineSoundDevices> sound_devices_;
     std::unique_ptr<InstalledFontCheck> font_check_;
     std::unique_ptr<ListViewColumnWidths> column_widths_;
     std::unique_ptr<SettingsFiles> settings_files_;

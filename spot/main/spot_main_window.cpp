@@ -474,6 +474,8 @@ ListView* SpotMainWindow::use_list_model(int page, ListModel* model) {
     std::vector<ListColumn> cols;
     for (int c = 0; c < old->rows().column_count(); ++c) cols.push_back(old->rows().column(c));
     view->set_columns(std::move(cols));
+    // The widths the old view had (restored from the settings, or dragged), not the builder's.
+    for (int c = 0; c < old->rows().column_count(); ++c) view->set_column_width_twips(c, old->column_width_twips(c));
     if (page == 1 || page == 2) lock_hidden_columns(view);
     view->setMouseTracking(true);
     if (QLayout* layout = frame->layout()) delete layout->replaceWidget(old, view);

@@ -296,8 +296,15 @@ void SpotProgram::banners_loaded() {
 // 6. The genre counts are made with the state; the font table's file.
 void SpotProgram::make_settings() {
     font_check_ = std::make_unique<InstalledFontCheck>(std::span<font_record>(), options_.font_message);
+    sound_devices_ = std::make_unique<EngineSoundDevices>(audio_->engine().devices(), state_->config.texts);
+    column_widths_ = std::make_unique<ListViewColumnWidths>(
+        [this](int list) { return main_ ? main_->list(list) : static_cast<ListView*>(nullptr); });
     SpotSettingsPorts p;
+    p.devices = sound_devices_.get();
     p.fonts = font_check_.get();
+    p.grid_lines = &grid_lines_;
+    p.columns = column_widths_.get();
+    p.meters = &meter_colours_;
     settings_ = std::make_unique<SpotSettings>(*state_, p, messages_, options_.password_key,
                                                main_caption(identity()));
     settings_->files().load_fonts([](std::span<font_record> fonts) { spot_default_fonts(fonts); });
@@ -466,6 +473,7 @@ void SpotProgram::make_progress_windows() {
     progress_->build_progress_window();
     progress_->build_download_progress_window();
     ports().provide<OperatorProgress>(*progress_);
+    settings_->set_progress(progress_.get());
 }
 
 void SpotProgram::build_main_window() {

@@ -28,12 +28,14 @@
 #include "platform/forms/named_timer.h"
 #include "platform/hub/message_hub.h"
 #include "platform/text/text_cipher.h"
+#include "remote/audio/engine_sound_devices.h"
 #include "remote/frame/program_frame.h"
 #include "remote/frame/program_profile.h"
 #include "remote/process/program_process.h"
 #include "remote/settings/allerta_window.h"
 #include "remote/settings/configuration_window.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/settings/list_widths_window.h"
 #include "remote/settings/message_window.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/customers/spot_data_events.h"
@@ -43,6 +45,7 @@
 #include "spot/main/spot_menu.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/main/spot_settings.h"
+#include "spot/main/spot_settings_window.h"
 #include "spot/main/spot_state.h"
 #include "spot/main/spot_subsystems.h"
 #include "spot/studiolink/spot_link_listeners.h"
@@ -159,6 +162,8 @@ public:
     const SpotProgramOptions& options() const { return options_; }
     ProgramProcess& process() { return *process_; }
     SpotSettings* settings() { return settings_.get(); }
+    // The grid-lines setting onto every list view of every window.
+    ListGridLines& grid_lines() { return grid_lines_; }
     SpotDataFiles& data() { return *data_; }
     SpotMainLoop* main_loop() { return loop_.get(); }
     SpotMainWindow* main_window() { return main_.get(); }
@@ -248,6 +253,10 @@ private:
     std::unique_ptr<MessageWindow> message_window_;
     ShownMessages messages_;  // the message window as the program's models take it
     std::unique_ptr<InstalledFontCheck> font_check_;
+    std::unique_ptr<EngineSoundDevices> sound_devices_;
+    std::unique_ptr<ListViewColumnWidths> column_widths_;
+    AllListViewsGridLines grid_lines_;
+    ProgressBarMeterColours meter_colours_;
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotHolidayCalendar> calendar_;
     std::unique_ptr<SpotDataFiles> data_;

@@ -76,6 +76,8 @@ public:
     // The folder joins the folder list (or is marked used today); the caller's text becomes the form
     // the list holds (cut at its first zero, trimmed, a trailing pair of separators made one).
     void aggiorna_percorsi(std::string& path, bool quiet);
+    // The start-up progress window, once it is there (null: the folder check shows no label).
+    void set_progress(OperatorProgress* progress) { ports_.progress = progress; }
 
     FolderList& folders() { return *folders_; }
     SettingsFiles& files() { return *files_; }

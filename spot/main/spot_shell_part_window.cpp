@@ -88,10 +88,7 @@ void SpotShellPart::make_shell() {
         if (CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr)
             card->tabcartellacliente_Change();
     };
-    c.apply_grid_lines = [&main](bool on) {
-        for (int n = 0; n < kSpotPages; ++n)
-            if (ListView* v = main.list(n)) v->set_grid_lines(on);
-    };
+    c.apply_grid_lines = [&p](bool on) { p.grid_lines().apply_grid_lines(on); };
     c.service_base_address = p.options().service_base_address;
     c.list = [&main](int n) { return main.list(n); };
     c.chooser_dialogs = p.options().chooser_dialogs;

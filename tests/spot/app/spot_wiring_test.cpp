@@ -18,9 +18,11 @@
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
+#include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/zip/zip_archive.h"
@@ -456,6 +458,55 @@ TEST_F(SpotWiringTest, ACutStudioDataFileIsShownInTheMessageWindow) {
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->form()->isVisible());
     EXPECT_NE(from_qstring(m->label()->text()).find("VornaRandom.dat"), std::string::npos);
+}
+
+// The lists' column widths are collected into VornaSpotRemoteCsv.cfg at the end and restored at the
+// next start, also on the break lists the schedule page takes over; the grid-lines setting reaches
+// every list view.
+TEST_F(SpotWiringTest, TheListsColumnWidthsAndGridLinesComeBackAtTheNextStart) {
+    SpotMainWindow* window = program->main_window();
+    window->list(0)->set_column_width_twips(1, 2400);
+    window->list(2)->set_column_width_twips(0, 3000);
+    program->state().config.settings->remote_list_grid_lines = 1;
+    program->finish();
+    program.reset();
+
+    // Entry (list k, column c counted from 1) at k + 31 x c, after the version.
+    const std::vector<std::uint8_t> csv = test::read_bytes(app() + "VornaSpotRemoteCsv.cfg");
+    ASSERT_EQ(csv.size(), 4u + 3131u * 4u + 320u);
+    const auto width = [&csv](int k, int c) {
+        return load_le<std::int32_t>(csv, 4 + 4 * static_cast<std::size_t>(k + 31 * c)).value_or(-1);
+    };
+    EXPECT_EQ(width(0, 2), 2400);
+    EXPECT_EQ(width(2, 1), 3000);
+    EXPECT_EQ(width(0, 1), 1800);  // the builder's width of a column nobody dragged
+
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    window = program->main_window();
+    EXPECT_EQ(window->list(0)->column_width_twips(1), 2400);
+    EXPECT_EQ(window->list(2)->column_width_twips(0), 3000);
+    EXPECT_EQ(window->list(0)->column_width_twips(0), 1800);
+    for (int n : {0, 1, 2, 3, 4, 25})  // the five pages' lists and the address book
+        EXPECT_TRUE(static_cast<ListDelegate*>(window->list(n)->itemDelegate())->grid()) << n;
+}
+
+// The studio's configuration block colours the level meters of the windows that are there.
+TEST_F(SpotWiringTest, TheStudioBlocksMeterColoursReachThePreListenMeters) {
+    std::vector<std::uint8_t> block(50'012, 0);
+    store_le(std::span(block), 1504, std::int32_t{0x332211});  // blue 33, green 22, red 11
+    store_le(std::span(block), 1508, std::int32_t{0x0000C8});
+    test::write_bytes(app() + "Download/VornaStudiocfg.tmp", test::with_version(block, 8.81f));
+    ASSERT_NE(program->prelisten(), nullptr);
+    program->prelisten()->window().build_prelisten_window();
+    ASSERT_TRUE(program->settings()->caricaconfigstudio());
+    int coloured = 0;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() != "vumeter" || control_index(widget) != 6) continue;
+        EXPECT_NE(widget->styleSheet().indexOf("background: #112233"), -1) << widget->styleSheet().toStdString();
+        EXPECT_NE(widget->styleSheet().indexOf("chunk { background: #c80000"), -1);
+        ++coloured;
+    }
+    EXPECT_GE(coloured, 1);
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ class SpotProgramFixture : public AppFolderFixture {
 protected:
     void SetUp() override {
         AppFolderFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(start_program());
+    }
+    // A new program on the folder, with new pages (after the one before has finished).
+    void start_program() {
         SpotProgramOptions o;
         o.app_folder = app();
         o.fatal_message = [](const std::string&, const std::string&) {};
