@@ -7,6 +7,7 @@
 
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/meter_style.h"
 #include "platform/text/qt_text.h"
 
 namespace vorna {
@@ -38,9 +39,7 @@ MetersPanel::MetersPanel(QWidget* parent, std::vector<Row> rows) : QWidget(paren
         bar->setFixedHeight(10);
         bar->setMinimumWidth(120);
         set_colours(bar, colour_black, colour_green);
-        bar->setStyleSheet(
-            QStringLiteral("QProgressBar { background: #000000; border: 0; }"
-                           "QProgressBar::chunk { background: #00ff00; }"));
+        set_meter_style(bar, colour_black, colour_green);
         grid->addWidget(label, r, 0);
         grid->addWidget(bar, r, 1);
         ++r;

@@ -21,6 +21,7 @@
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/meter_style.h"
 #include "platform/forms/pictures.h"
 #include "platform/forms/text_fit.h"
 #include "platform/text/language_texts.h"
@@ -102,9 +103,10 @@ void RecorderWindow::choose_file(const std::string& path) {
 
 void RecorderWindow::open_file_chooser(const std::string& filter, const std::string& folder) {
     if (!c_.choosers) {
-        open_file_dialog(form_.data(), text(478), filter, folder, true, [this](std::optional<std::string> path) {
-            if (path) choose_file(*path);
-        });
+        open_file_dialog(form_.data(), text(478), filter, folder, true,
+                         [this](std::optional<std::string> path) {
+                             if (path) choose_file(*path);
+                         });
         return;
     }
     QWidget* face = file_button_face();
@@ -209,9 +211,7 @@ void RecorderWindow::build() {
         bar->setTextVisible(false);
         bar->setFixedHeight(12);
         bar->setMinimumWidth(220);
-        bar->setStyleSheet(
-            QString("QProgressBar { background: %1; border: 0; } QProgressBar::chunk { background: %2; }")
-                .arg(to_qcolor(bar_back).name(), to_qcolor(bar_colour).name()));
+        set_meter_style(bar, bar_back, bar_colour);
         const int row = side == 0 ? 1 : 3;
         levels->addWidget(letter, row, 0);
         levels->addWidget(strip, row, 1);

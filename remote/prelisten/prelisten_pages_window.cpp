@@ -17,6 +17,7 @@
 #include "platform/forms/check_caption.h"
 #include "platform/forms/form.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/meter_style.h"
 #include "platform/forms/pictures.h"
 #include "platform/forms/text_fit.h"
 #include "platform/text/qt_text.h"
@@ -112,9 +113,7 @@ void PreascoltoWindow::build_pretab0_pages() {
             bar->setValue(0);
             bar->setTextVisible(false);
             bar->setFixedSize(204, 14);
-            bar->setStyleSheet(
-                QStringLiteral("QProgressBar { background: #000000; border: 0; }"
-                               "QProgressBar::chunk { background: #00ff00; }"));
+            set_meter_style(bar, colour_black, colour_green);
             Label* side = make_control_at<Label>(meters_back, "lbvumeter", meter);
             side->setFixedSize(14, 14);
             set_back_colour(side, rgb(100, 80, 100));
@@ -286,8 +285,8 @@ void PreascoltoWindow::build_tag_page(QWidget* page) {
     auto ratings = [](QComboBox* box) {
         box->addItem(QStringLiteral("---"));
         for (int i = 1; i <= 10; ++i) box->addItem(QString::number(i));
-        box->setFixedWidth(std::max({56, width_showing(box, QStringLiteral("---")),
-                                     width_showing(box, QStringLiteral("10"))}));
+        box->setFixedWidth(std::max(
+            {56, width_showing(box, QStringLiteral("---")), width_showing(box, QStringLiteral("10"))}));
     };
     grid->addWidget(label(5, 211), 4, 0);
     QComboBox* rate = combo(5, 56);

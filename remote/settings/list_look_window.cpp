@@ -10,6 +10,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/meter_style.h"
 #include "platform/forms/units.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
@@ -147,9 +148,7 @@ void ListLook::set_meter_colours() {
             if (!meter) continue;
             set_colours(meter, colour_black, colour_green);
             if (auto* bar = qobject_cast<QProgressBar*>(meter))
-                bar->setStyleSheet(
-                    QStringLiteral("QProgressBar { background: #000000; border: 0; }"
-                                   "QProgressBar::chunk { background: #00ff00; }"));
+                set_meter_style(bar, colour_black, colour_green);
         }
     });
 }

@@ -7,6 +7,7 @@
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/meter_style.h"
 
 namespace vorna {
 
@@ -18,14 +19,11 @@ void AllListViewsGridLines::apply_grid_lines(bool grid_lines) {
 void ProgressBarMeterColours::apply_meter_colours(std::int32_t background, std::int32_t bar) {
     const auto back = static_cast<colorref>(background);
     const colorref front = bar == background ? colour_green : static_cast<colorref>(bar);
-    const QString sheet =
-        QString("QProgressBar { background: %1; border: 0; } QProgressBar::chunk { background: %2; }")
-            .arg(to_qcolor(back).name(), to_qcolor(front).name());
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* meter = qobject_cast<QProgressBar*>(widget);
         if (!meter || meter->objectName() != QLatin1String("vumeter")) continue;
         const int index = control_index(meter);
-        if (index >= 0 && index <= 7) meter->setStyleSheet(sheet);
+        if (index >= 0 && index <= 7) set_meter_style(meter, back, front);
     }
 }
 
