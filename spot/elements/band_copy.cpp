@@ -122,15 +122,15 @@ void BandCopy::begin(std::shared_ptr<Run> run) {
 void BandCopy::step(std::shared_ptr<Run> run) {
     if (OperatorProgress* progress = ports_.progress) {
         // The operator closed the progress window while the events went through: the copy ends.
-        if (run->progress_shown && progress->stop_requested()) {
+        if (progress_shown_ && progress->stop_requested()) {
             finish();
             return;
         }
-        if (run->progress_shown) {
+        if (progress_shown_) {
             progress->set_progress_label(hms(run->start));
         } else {
             progress->show_progress(L(kReadingText), hms(run->start), true);
-            run->progress_shown = true;
+            progress_shown_ = true;
         }
     }
     bool stop = false;
@@ -213,7 +213,8 @@ void BandCopy::copy_to(std::size_t index, const Run& run, std::int32_t time) {
 void BandCopy::finish() {
     if (!running_) return;
     running_ = false;
-    if (ports_.progress) ports_.progress->hide_progress();
+    if (progress_shown_ && ports_.progress) ports_.progress->hide_progress();
+    progress_shown_ = false;
     if (finished_) finished_();
 }
 

@@ -89,7 +89,6 @@ private:
     struct Run {
         std::int32_t src = 0, start = 0, end = 0, interval = 0;
         bool repeat = false, wrapped = false;
-        bool progress_shown = false;
         std::int32_t offset = 0;
         sequence_record source{};
     };
@@ -109,6 +108,7 @@ private:
     BandCopyPorts ports_;
     std::function<void()> finished_;
     bool running_ = false;
+    bool progress_shown_ = false;  // by this run: hidden again at its end
 };
 
 }  // namespace vorna

@@ -165,25 +165,6 @@ TEST_F(BandCopyTest, ClashAnswers) {
     }
 }
 
-TEST_F(BandCopyTest, ALargeCopyAsksFirstAndRefusedRequestsChangeNothing) {
-    BandCopy copy = copier();
-    yes = false;
-    ASSERT_TRUE(run(copy, {0, false, 0, true, h(0, 1), 0}));
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(times().size(), 1u);
-    yes = true;
-    ASSERT_TRUE(run(copy, {0, false, 0, true, h(0, 10), h(7)}));  // 6 copies: no question
-    EXPECT_EQ(asked.size(), 1u);
-    EXPECT_EQ(times().size(), 7u);
-
-    spot.sequences_modified = 0;
-    EXPECT_FALSE(run(copy, {0, true, 0, false, 0, 0}));        // a first time of 0
-    EXPECT_FALSE(run(copy, {0, false, 0, true, 0, 0}));        // an interval of 0
-    EXPECT_FALSE(run(copy, {1000, false, 0, true, h(1), 0}));  // no such break
-    EXPECT_EQ(warnings.size(), 3u);
-    EXPECT_EQ(spot.sequences_modified, 0);
-}
-
 // The progress window as the program's: showing it clears the operator's close.
 class Progress final : public OperatorProgress {
 public:
@@ -202,6 +183,27 @@ public:
     bool stop_requested() const override { return closed; }
     void clear_stop_request() override { closed = false; }
 };
+
+TEST_F(BandCopyTest, ALargeCopyAsksFirstAndRefusedRequestsChangeNothing) {
+    Progress progress;
+    BandCopy copy = copier(&progress);
+    yes = false;
+    ASSERT_TRUE(run(copy, {0, false, 0, true, h(0, 1), 0}));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(times().size(), 1u);
+    EXPECT_EQ(progress.shown + progress.hidden, 0);  // another part's progress window stays as it is
+    yes = true;
+    ASSERT_TRUE(run(copy, {0, false, 0, true, h(0, 10), h(7)}));  // 6 copies: no question
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(times().size(), 7u);
+
+    spot.sequences_modified = 0;
+    EXPECT_FALSE(run(copy, {0, true, 0, false, 0, 0}));        // a first time of 0
+    EXPECT_FALSE(run(copy, {0, false, 0, true, 0, 0}));        // an interval of 0
+    EXPECT_FALSE(run(copy, {1000, false, 0, true, h(1), 0}));  // no such break
+    EXPECT_EQ(warnings.size(), 3u);
+    EXPECT_EQ(spot.sequences_modified, 0);
+}
 
 TEST_F(BandCopyTest, ClosingTheProgressWindowBetweenTargetsEndsTheCopy) {
     Progress progress;
