@@ -12,6 +12,7 @@
 #include "platform/forms/popups.h"
 #include "platform/text/qt_text.h"
 #include "remote/settings/message_window.h"
+#include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/placement/placement_grid_window.h"
@@ -49,9 +50,9 @@ class PlacementPart::Impl final : public QObject, public SpotPlacementWindows, p
 public:
     explicit Impl(SpotProgram& program)
         : program_(program),
-          schedule_(ScheduleView::of(program.state())),
+          schedule_(ScheduleView::of(program.state()), SchedulePorts{.customers = &program.data()}),
           placement_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts,
-                     program.schedule()),
+                     program.data(), program.schedule()),
           spread_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts,
                   program.schedule()) {
         const LanguageTexts& texts = program.state().config.texts;

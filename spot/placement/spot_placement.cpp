@@ -20,7 +20,6 @@ namespace {
 constexpr int kFirst = kFirstSpotSlot;
 constexpr int kLast = kLastSpotSlot;
 constexpr std::int32_t kFullBreak = 39;
-constexpr float kNoSpotDuration = 30.0f;
 // How many breaks ahead of the one tested its parts are asked for, and of how many slots.
 constexpr std::int32_t kFetchAhead = 4;
 constexpr int kFetchedSlots = 12;
@@ -51,8 +50,13 @@ std::int32_t PlacementGrid::total(int day) const {
 }
 
 SpotPlacement::SpotPlacement(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
-                             const LanguageTexts& texts, BreakWrites* writes)
-    : schedule_(schedule), writes_(writes ? *writes : schedule), breaks_(breaks), spot_(spot), texts_(texts) {}
+                             const LanguageTexts& texts, CustomerSpotDurations& durations, BreakWrites* writes)
+    : schedule_(schedule),
+      durations_(durations),
+      writes_(writes ? *writes : schedule),
+      breaks_(breaks),
+      spot_(spot),
+      texts_(texts) {}
 
 playout_element* SpotPlacement::break_item(std::int32_t b, std::int32_t slot) {
     if (b < 0 || static_cast<std::size_t>(b) >= breaks_.sequence_table.size() || slot < 0 || slot > kLast)
@@ -109,21 +113,6 @@ std::int32_t SpotPlacement::position_free_in_sequence(std::int32_t b, std::int32
             return kRuleConflict;
     }
     return kRuleFree;
-}
-
-void SpotPlacement::customer_spot_duration(std::int32_t c, std::int32_t day) {
-    if (c < 1 || static_cast<std::size_t>(c) >= breaks_.customer_table.size()) return;
-    customer_record& customer = breaks_.customer_table[static_cast<std::size_t>(c)];
-    float m = 0;
-    bool has_spots = false;
-    for (int k = kFirst; k <= kLast; ++k) {
-        const playout_element& spot = customer.slots[k];
-        if (!used(spot)) continue;
-        has_spots = true;
-        if (schedule_.item_state(spot, day) != validity::valid) continue;
-        if (m == 0 || spot.duration < m) m = spot.duration;
-    }
-    customer.slots[0].duration = has_spots ? m : kNoSpotDuration;
 }
 
 const playout_element* SpotPlacement::spot_of(const PlacementRequest& r) const {
@@ -250,7 +239,7 @@ PlacementPlan SpotPlacement::generate_plan(const PlacementRequest& r, const Rand
     plan.spacing = (to - from) / n;
     const std::int32_t d = placement_day(r);
     const std::string description = spot_description(r);
-    if (r.slot == 0) customer_spot_duration(r.customer, today());
+    if (r.slot == 0) durations_.customer_spot_duration(r.customer, today());
 
     std::vector<std::int32_t> list;
     std::vector<std::int32_t> times;  // of the candidates, read once

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/text/language_texts.h"
+#include "spot/customers/customer_spot_durations.h"
 #include "spot/schedule/break_schedule.h"
 
 namespace vorna {
@@ -104,10 +105,11 @@ struct ChosenCell {
 
 class SpotPlacement {
 public:
-    // writes: the program's schedule, which every write of a placement goes through (null: schedule
-    // itself).
+    // durations: the customers' slot 0 durations (the spot data files), worked out before a customer's
+    // own element is placed. writes: the program's schedule, which every write of a placement goes
+    // through (null: schedule itself).
     SpotPlacement(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
-                  const LanguageTexts& texts, BreakWrites* writes = nullptr);
+                  const LanguageTexts& texts, CustomerSpotDurations& durations, BreakWrites* writes = nullptr);
 
     // count_active_items: 39 when every slot 1..39 is used; else mode 0 the items whose date range
     // holds the day, another mode the used slots.
@@ -118,10 +120,6 @@ public:
                                     std::int32_t distance) const;
     // position_free_in_sequence: kRuleConflict when an item valid on the day holds position 1 or 2.
     std::int32_t position_free_in_sequence(std::int32_t b, std::int32_t position, std::int32_t day) const;
-    // customer_spot_duration: slot 0's duration becomes the shortest spot valid on the day (30 s when
-    // the customer has no spot, 0 when none is valid).
-    void customer_spot_duration(std::int32_t c, std::int32_t day);
-
     // The spot of the request (nullptr for an unknown customer or slot), its description for today
     // and its placement day (its first day, or today when that is earlier).
     const playout_element* spot_of(const PlacementRequest& r) const;
@@ -199,6 +197,7 @@ private:
     bool all_slots_used(std::int32_t b) const;
 
     BreakSchedule& schedule_;
+    CustomerSpotDurations& durations_;
     BreakWrites& writes_;
     BreakTables& breaks_;
     SpotDataTables& spot_;

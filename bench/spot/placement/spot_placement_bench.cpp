@@ -74,7 +74,11 @@ Schedule& schedule() {
 void BM_PlaceSixtyDays(benchmark::State& state) {
     Schedule& data = schedule();
     BreakSchedule s({data.breaks, data.spot, data.categories, HolidayTable(data.holidays), data.texts});
-    SpotPlacement placement(s, data.breaks, data.spot, data.texts);
+    // The spot of slot 1: no customer's slot 0 duration is asked for.
+    struct : CustomerSpotDurations {
+        void customer_spot_duration(std::int32_t, std::int32_t) override {}
+    } durations;
+    SpotPlacement placement(s, data.breaks, data.spot, data.texts, durations);
     PlacementRequest r;
     r.customer = 1;
     r.slot = 1;

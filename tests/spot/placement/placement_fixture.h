@@ -12,8 +12,10 @@
 #include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
+#include "spot/customers/spot_data_files.h"
 #include "spot/placement/placement_window_hooks.h"
 #include "spot/placement/spot_placement.h"
+#include "tests/support/schedule_fakes.h"
 #include "tests/support/test_support.h"
 
 #pragma push_macro("slots")
@@ -100,8 +102,12 @@ protected:
     std::vector<random_category_record> categories{1};
     std::array<std::int32_t, 16> holidays{};
     LanguageTexts texts;
-    BreakSchedule schedule{{breaks, spot, categories, HolidayTable(holidays), texts}};
-    SpotPlacement placement{schedule, breaks, spot, texts};
+    ShownTexts shown;
+    // The customers' slot 0 durations, as the program works them out.
+    SpotDataFiles data_files{SpotDataView{breaks, spot, texts}, SpotDataPorts{.messages = shown}};
+    BreakSchedule schedule{{breaks, spot, categories, HolidayTable(holidays), texts},
+                           SchedulePorts{.customers = &data_files}};
+    SpotPlacement placement{schedule, breaks, spot, texts, data_files};
 };
 
 }  // namespace vorna::test

@@ -196,15 +196,56 @@ TEST_F(SpotPlacementTest, ApplyWritesPositionsAndReportsFullBreaks) {
     done = placement.apply(request(1, 0, 2), {1}, kPositionMark);
     EXPECT_EQ(brk(1).slots[2].element_properties.live_mode, 0);
     EXPECT_EQ(brk(1).slots[2].element_properties.flags & kPositionMarkFlag, kPositionMarkFlag);
+}
 
-    // The customer's own element: the shortest valid spot; 30 s for a customer without spots.
-    breaks.customer_table[1].slots[2] = item("short", 12, today, 0);
-    breaks.customer_table[1].slots[3] = item("shorter expired", 5, 0, today - 1);
-    placement.customer_spot_duration(1, today);
-    EXPECT_FLOAT_EQ(breaks.customer_table[1].slots[0].duration, 12);
-    write_field(breaks.customer_table[2].name, "Empty");
-    placement.customer_spot_duration(2, today);
-    EXPECT_FLOAT_EQ(breaks.customer_table[2].slots[0].duration, 30);
+// The customer's own element placed by the plan: it stands for the customer's shortest spot valid
+// today (a valid spot of 0 s is the shortest, wherever it stands among the spots), 0 s when none is
+// valid, 30 s without spots. The placed item and the break's stored duration take that length, and a
+// break whose maximum the length would pass is no candidate.
+TEST_F(SpotPlacementTest, TheCustomersOwnElementStandsForItsShortestValidSpot) {
+    struct Spot {
+        float seconds;
+        bool expired;
+    };
+    const struct {
+        const char* name;
+        std::vector<Spot> spots;
+        float length;
+    } cases[] = {
+        {"a 0 s spot before a longer one", {{0, false}, {20, false}}, 0},
+        {"a 0 s spot after a longer one", {{20, false}, {0, false}}, 0},
+        {"a shorter spot expired", {{12, false}, {5, true}}, 12},
+        {"every spot expired", {{5, true}, {8, true}}, 0},
+        {"no spot", {}, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        breaks.sequence_table.clear();
+        make_breaks(2);
+        brk(0).maximum_duration = 10;
+        customer_record& customer = breaks.customer_table[1];
+        for (int k = 1; k <= 39; ++k) customer.slots[k] = playout_element{};
+        for (std::size_t i = 0; i < c.spots.size(); ++i)
+            customer.slots[i + 1] = c.spots[i].expired ? item("spot", c.spots[i].seconds, 0, today - 1)
+                                                       : item("spot", c.spots[i].seconds, today, 0);
+        playout_element& own = customer.slots[0];
+        own = item("Acme", 99);
+        own.kind = element_kind::random_file;
+        write_field(own.file_name, "Acme");
+
+        placement.placement_template().validity_rule = {static_cast<std::int32_t>(kAllHours), 0x7F, 0xFFF, 0, 0};
+        PlacementRequest r = request(1, 0, 1);
+        r.slot = 0;
+        const PlacementPlan plan = placement.generate_plan(r, seeded_random_source(3));
+        EXPECT_FLOAT_EQ(own.duration, c.length);
+        EXPECT_EQ(plan.candidates, c.length <= 10 ? 2 : 1);
+        ASSERT_EQ(plan.breaks.size(), 1u);
+        const std::int32_t b = plan.breaks[0];
+        ASSERT_EQ(placement.apply(r, plan.breaks, 0).placed, 1);
+        EXPECT_EQ(read_field(brk(b).slots[1].title), "Acme");
+        EXPECT_FLOAT_EQ(brk(b).slots[1].duration, c.length);
+        EXPECT_FLOAT_EQ(brk(b).expected_duration, c.length);
+    }
 }
 
 TEST_F(SpotPlacementTest, GridCellsStretchingAndTheStopAtAFullBreak) {
@@ -352,7 +393,7 @@ TEST_F(CandidateRulesTest, ChooserAndPlanTakeExactlyTheBreaksTheRulesAllow) {
             r.quantity = 1 + pick(30);
             r.first_break = pick(100);
             r.last_break = 150 + pick(150);
-            if (r.slot == 0) placement.customer_spot_duration(r.customer, today);
+            if (r.slot == 0) data_files.customer_spot_duration(r.customer, today);
 
             const std::int32_t d = placement.placement_day(r);
             std::vector<std::int32_t> allowed;
