@@ -118,6 +118,7 @@ SpotProgram::~SpotProgram() {
     data_.reset();
     if (settings_) ports().withdraw<SettingsSaving>(*settings_);
     settings_.reset();
+    if (message_window_) ports().withdraw<MessageWindowHiding>(*message_window_);
     message_window_.reset();
     main_.reset();
     hub_.reset();
@@ -340,6 +341,7 @@ void SpotProgram::make_main_window() {
             move_to_owner_monitor(window, reference);
         },
         kSpotMessageStyle);
+    ports().provide<MessageWindowHiding>(*message_window_);
     register_handlers();
 }
 
@@ -473,6 +475,7 @@ void SpotProgram::make_progress_windows() {
     progress_->build_progress_window();
     progress_->build_download_progress_window();
     ports().provide<OperatorProgress>(*progress_);
+    ports().provide<DownloadProgress>(*progress_);
     settings_->set_progress(progress_.get());
 }
 
