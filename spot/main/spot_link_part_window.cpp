@@ -85,6 +85,7 @@ SpotLinkPart::~SpotLinkPart() {
     if (!program_) return;
     if (covers_) program_->ports().withdraw<SongCovers>(*covers_);
     if (studio_) program_->ports().withdraw<SpotStudio>(*studio_);
+    if (studio_) program_->ports().withdraw<LinkSlotWatch>(*studio_);
     if (studio_) program_->ports().withdraw<StudioFileOffers>(*studio_);
     if (studio_) program_->ports().withdraw<StudioFileRequests>(*studio_);
     if (studio_) program_->ports().withdraw<StudioSender>(studio_->link());
@@ -130,6 +131,7 @@ void SpotLinkPart::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         p.data(), *host_, ports, SpotLinkValues{p.identity().name, p.identity().version, p.options().password_key});
     p.ports().provide<SpotStudio>(*studio_);
+    p.ports().provide<LinkSlotWatch>(*studio_);
     p.ports().provide<StudioFileOffers>(*studio_);
     p.ports().provide<StudioFileRequests>(*studio_);
     p.ports().provide<StudioSender>(studio_->link());

@@ -50,6 +50,7 @@
 #include "spot/schedule/studio_data_loaders.h"
 #include "spot/settings/spot_components.h"
 #include "spot/settings/spot_placeholders.h"
+#include "spot/studiolink/link_slot_watch.h"
 #include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
@@ -126,6 +127,7 @@ SpotProgram::~SpotProgram() {
 }
 
 void SpotProgram::release_parts() {
+    if (loop_) loop_->join(nullptr);
     link_part_ = nullptr;
     prelisten_part_ = nullptr;
     shell_part_ = nullptr;
@@ -144,8 +146,6 @@ SpeechJob* SpotProgram::speech_job() { return prelisten_part_ ? prelisten_part_-
 SpotShell* SpotProgram::shell() { return shell_part_ ? shell_part_->shell() : nullptr; }
 
 bool SpotProgram::connected() const { return link_part_ && link_part_->studio()->connected(); }
-
-bool SpotProgram::transfers_busy() const { return link_part_ && link_part_->studio()->transfers_busy(); }
 
 void SpotProgram::edit_in_audio_editor(const playout_element& element) {
     if (prelisten_part_) prelisten_part_->edit_in_audio_editor(element);
@@ -230,16 +230,11 @@ void SpotProgram::read_installation_settings() {
 void SpotProgram::make_main_loop() {
     loop_ = std::make_unique<SpotMainLoop>(
         SpotLoopHooks{[this] {
-                          if (SpotStudioLink* studio = this->studio())
-                              studio->connection_slots().tcp_timeout();
-                      },
-                      [this] {
                           const SpotDataTables& s = state_->spot;
                           return s.customers_modified != 0 || s.sequences_modified != 0 ||
                                  s.banners_modified != 0;
                       },
-                      [this] { save_and_send(); }, [this] { return transfers_busy(); },
-                      [this] { set_close_request("1"); }},
+                      [this] { save_and_send(); }, [this] { set_close_request("1"); }},
         options_.seconds);
 }
 
@@ -385,6 +380,7 @@ bool SpotProgram::assemble_parts() {
     customers_ = &parts.add(std::make_unique<SpotCustomers>());
     element_windows_part_ = &parts.add(std::make_unique<SpotElementWindowsPart>());
     frame_.assemble(*this, std::move(parts));
+    loop_->join(ports().find<LinkSlotWatch>());
     // A part that lacks a port it requires cannot run: the program's make-up is wrong.
     if (const std::string missing = frame_.missing_ports_text(); !missing.empty()) {
         options_.fatal_message(main_caption(identity()), missing);

@@ -202,7 +202,6 @@ public:
     SpotShell* shell();
 
     bool connected() const;
-    bool transfers_busy() const;
     bool started() const { return started_; }
     bool ended() const { return ended_; }
 
