@@ -262,9 +262,14 @@ void SpotProgram::make_data_files() {
     loaders_ = std::make_unique<StudioDataLoaders>(state.random, state.media, state.program.genre_names.all(),
                                                    state.config.texts, options_.app_folder, messages_);
     describer_ = std::make_unique<SpotElementDescriber>(spot_description_tables(state));
+    audio_->engine().ports().properties = this;
     real_durations_ = std::make_unique<StudioRealDurations>(*state.config.studio_settings, state.config.texts);
     schedule_ = std::make_unique<BreakSchedule>(
         ScheduleView::of(state), SchedulePorts{describer_.get(), real_durations_.get(), data_.get(), &messages_});
+}
+
+std::string SpotProgram::descrivi_proprieta(const playout_element& element) {
+    return describer_->describe_properties(element);
 }
 
 void SpotProgram::sequences_loaded() {
