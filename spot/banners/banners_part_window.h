@@ -1,8 +1,8 @@
 // The banners page's part of the spot program: the banners tab on the program's slices, joined to the
-// studio link (the uploads), the audio engine (the probe and a video banner's length), the element
-// description and the validity check, the question dialogs, and the calendar, properties and CSV
-// export windows it requires. One of the pages spot/app gives the spot
-// program.
+// element description, the holiday calendar of the validity filter, the audio engine (a video
+// banner's length), the studio link's upload list, the question and message windows, and the
+// calendar, properties and CSV export windows of the other pages. One of the pages spot/app gives the
+// spot program.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -14,24 +14,24 @@
 namespace vorna {
 
 class BannersTab;
+class SpotHolidayCalendar;
 
 class BannersPart final : public SpotSubsystem {
 public:
     BannersPart();
     ~BannersPart() override;
 
-    // The banners tab on the main window.
     void attach(SpotProgram& program) override;
-    // The windows it opens, once every part is attached.
+    // The banners tab on the main window, once the ports it uses are provided.
     void wire(SpotProgram& program) override;
     void require(PortNeeds& needs) const override;
 
-    // From attach on (nullptr before).
-    BannersTab* tab() const;
+    // From wire on (nullptr before).
+    BannersTab* tab() const { return tab_.get(); }
 
 private:
-    class Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<SpotHolidayCalendar> calendar_;
+    std::unique_ptr<BannersTab> tab_;
 };
 
 }  // namespace vorna
