@@ -94,7 +94,8 @@ void SpotReports::attach(SpotProgram& program) {
     dialogs_ = program.options().chooser_dialogs ? program.options().chooser_dialogs(main.form())
                                                  : make_qt_chooser_dialogs(main.form());
     editor_ = std::make_unique<RtfEditorWindow>(
-        texts, RtfEditorPorts{*program.schedule(), messages_, *dialogs_, *state.config.settings}, main.form());
+        texts, RtfEditorPorts{*program.schedule(), messages_, *dialogs_, *state.config.settings},
+        main.form());
     program.ports().provide<SpotReportWindows>(*this);
 
     // The CSV export: the spot program's own choice table (5 lists) and file names, every row of the

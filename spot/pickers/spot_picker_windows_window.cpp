@@ -403,7 +403,9 @@ void SpotPickerWindows::build_frmcanzonecasuale_window() {
             // count the request against.
             h.song_genres = [this] { return ports_.lists.song_genres(); };
             h.request_base = [this] { return spot_.element_template[0]; };
-            h.place_request = [this](const playout_element& request) { ports_.placing.confirm_random_song(request); };
+            h.place_request = [this](const playout_element& request) {
+                ports_.placing.confirm_random_song(request);
+            };
             h.choose_studio_folder = [this](const std::string& typed) {
                 if (studio_folders_) studio_folders_->show_remote_folders_window(1, typed);
             };

@@ -6,12 +6,12 @@
 #include "remote/settings/message_window.h"
 #include "remote/songs/video_site_window.h"
 #include "remote/studiolink/remote_search_windows.h"
+#include "spot/main/spot_commands.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_settings.h"
 #include "spot/pickers/spot_folder_picker.h"
 #include "spot/pickers/spot_picker_windows_window.h"
-#include "spot/main/spot_commands.h"
 #include "spot/schedule/studio_data_loaders.h"
 #include "spot/settings/spot_placeholders.h"
 
@@ -34,8 +34,8 @@ public:
                                                     *program.main_window(), messages_, nullptr, nullptr);
         windows_ = std::make_unique<SpotPickerWindows>(
             *program.main_window(), state.spot, state.breaks, state.media, state.config,
-            SpotPickerPorts{*program.studio_data(), *program.pickers(), program.settings()->folders(), *video_,
-                            dialogs_.get()});
+            SpotPickerPorts{*program.studio_data(), *program.pickers(), program.settings()->folders(),
+                            *video_, dialogs_.get()});
         program.ports().provide<SpotItemPickers>(*windows_);
         program.ports().provide<RemoteFolderChoice>(*windows_);
         program.main_window()->set_command_target(SpotCommandOwner::random_song, [this](int button) {

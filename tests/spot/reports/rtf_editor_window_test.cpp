@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/forms/grab.h"
-#include "platform/text/language_texts.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/language_texts.h"
 #include "remote/records/settings_records.h"
 #include "remote/settings/file_choosers.h"
 #include "spot/reports/rtf_editor_window.h"
@@ -50,7 +50,9 @@ protected:
         texts.set(979, "Left");
         texts.set(561, "Centre");
         texts.set(980, "Right");
-        messages.shown = [this](const std::string& t, const std::string& x, int k) { shown.push_back({t, x, k}); };
+        messages.shown = [this](const std::string& t, const std::string& x, int k) {
+            shown.push_back({t, x, k});
+        };
         editor = std::make_unique<RtfEditorWindow>(texts, RtfEditorPorts{writes, messages, dialogs, settings},
                                                    nullptr);
         editor->build_rtf_editor_window();
