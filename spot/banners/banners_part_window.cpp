@@ -1,6 +1,9 @@
 // The banners page's part of the spot program.
 #include "spot/banners/banners_part_window.h"
 
+#include <QWidget>
+
+#include "remote/settings/file_choosers.h"
 #include "remote/settings/operator_messages.h"
 #include "remote/settings/operator_questions.h"
 #include "remote/songs/csv_exports.h"
@@ -18,6 +21,10 @@ BannersPart::~BannersPart() = default;
 
 void BannersPart::attach(SpotProgram& program) {
     calendar_ = std::make_unique<SpotHolidayCalendar>(program.state());
+    // The program's file dialogs when it gives its own, else Qt's.
+    QWidget* main = program.main_window()->form();
+    dialogs_ = program.options().chooser_dialogs ? program.options().chooser_dialogs(main)
+                                                 : make_qt_chooser_dialogs(main);
 }
 
 void BannersPart::wire(SpotProgram& program) {
@@ -34,8 +41,8 @@ void BannersPart::wire(SpotProgram& program) {
     SpotState& state = program.state();
     tab_ = std::make_unique<BannersTab>(
         *program.main_window(), state.spot, state.config.texts, program.options().app_folder,
-        BannersTabPorts{*describer, *calendar_, audio->engine(), *offers, *questions, *messages, *placement,
-                        *windows, *csv});
+        BannersTabPorts{*describer, *calendar_, audio->engine(), *offers, *dialogs_, *questions, *messages,
+                        *placement, *windows, *csv});
 }
 
 void BannersPart::require(PortNeeds& needs) const {

@@ -1,8 +1,8 @@
 // The banners page's part of the spot program: the banners tab on the program's slices, joined to the
 // element description, the holiday calendar of the validity filter, the audio engine (a video
-// banner's length), the studio link's upload list, the question and message windows, and the
-// calendar, properties and CSV export windows of the other pages. One of the pages spot/app gives the
-// spot program.
+// banner's length), the studio link's upload list, the file dialogs, the question and message
+// windows, and the calendar, properties and CSV export windows of the other pages. One of the pages
+// spot/app gives the spot program.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -14,6 +14,7 @@
 namespace vorna {
 
 class BannersTab;
+class ChooserDialogs;
 class SpotHolidayCalendar;
 
 class BannersPart final : public SpotSubsystem {
@@ -31,6 +32,7 @@ public:
 
 private:
     std::unique_ptr<SpotHolidayCalendar> calendar_;
+    std::unique_ptr<ChooserDialogs> dialogs_;  // the tab's file dialog
     std::unique_ptr<BannersTab> tab_;
 };
 

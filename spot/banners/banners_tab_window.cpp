@@ -3,7 +3,6 @@
 #include "spot/banners/banners_tab_window.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStringList>
@@ -23,13 +22,14 @@
 #include "platform/text/text_helpers.h"
 #include "remote/audio/element_media.h"
 #include "remote/settings/components.h"
+#include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
 #include "remote/settings/operator_messages.h"
 #include "remote/settings/operator_questions.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/songs/csv_exports.h"
-#include "remote/studiolink/studio_file_offers.h"
 #include "remote/songs/validity_rules.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "spot/banners/banner_table.h"
 #include "spot/customers/spot_calendar.h"
 #include "spot/elements/spot_element_description.h"
@@ -127,23 +127,20 @@ void BannersTab::banner_command_bar(int button) {
                     message(texts_.text(992), texts_.text(603) + " (" + std::to_string(kLastBanner) + ")", 0);
                     return;
                 }
-                auto chosen = [this, button,
-                               alive = std::weak_ptr<char>(alive_)](std::optional<std::string> path) {
-                    if (alive.expired() || !path || path->empty()) return;
-                    last_folder_ = folder_of(*path).substr(0, 260);
-                    add_banner_file(button, *path);
-                };
-                if (hooks_.choose_file) {
-                    hooks_.choose_file(last_folder_, std::move(chosen));
-                } else {
-                    auto* d = new QFileDialog(main_.form(), "Banner", to_qstring(last_folder_),
-                                              "Banner (*.bmp *.png *.jp* *.mp4 *.mkv *.avi *.gif *.flv)");
-                    d->setAttribute(Qt::WA_DeleteOnClose);
-                    d->setFileMode(QFileDialog::ExistingFile);
-                    connect(d, &QFileDialog::fileSelected, this,
-                            [chosen](const QString& f) mutable { chosen(from_qstring(f)); });
-                    d->open();
-                }
+                ChooserRequest r;
+                r.kind = ChooserKind::open_file;
+                r.filters = split_dialog_filter("Banner|*.bmp;*.png;*.jp*;*.mp4;*.mkv;*.avi;*.gif;*.flv");
+                r.start_folder = last_folder_;
+                r.title = "Banner";
+                r.flags = chooser_flag::file_must_exist;
+                ports_.dialogs.open(
+                    r, [this, button, alive = std::weak_ptr<char>(alive_)](const ChooserAnswer& a) {
+                        if (alive.expired() || !a.chosen || a.paths.empty() || a.paths.front().empty())
+                            return;
+                        const std::string path = a.paths.front();
+                        last_folder_ = folder_of(path).substr(0, 260);
+                        add_banner_file(button, path);
+                    });
                 break;
             }
             case 62:

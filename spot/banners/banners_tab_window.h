@@ -18,7 +18,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@ class QProcess;
 
 namespace vorna {
 
+class ChooserDialogs;
 class CsvExports;
 class ElementMedia;
 class OperatorMessages;
@@ -39,7 +39,8 @@ class StudioFileOffers;
 // What the banners page works with besides its tables: the element description (descrivioggetto: a
 // row's texts, colours and icon, at the present moment), the holiday calendar of the validity filter
 // (check_calendario_spot), the audio engine (a video banner's length and cue points), the studio's
-// upload list, the question window (removals, answers 11..14) and the message window, and the windows
+// upload list, the file dialog of a new banner (never waited for), the question window (removals,
+// answers 11..14) and the message window, and the windows
 // of the other pages: the calendar (63) and properties (64) windows on current_customer = the banner,
 // current_break -2, and the CSV export of list 4 (66).
 struct BannersTabPorts {
@@ -47,6 +48,7 @@ struct BannersTabPorts {
     SpotCalendar& calendar;
     ElementMedia& media;
     StudioFileOffers& offers;
+    ChooserDialogs& dialogs;
     OperatorQuestions& questions;
     OperatorMessages& messages;
     SpotPlacementWindows& placement;
@@ -54,11 +56,8 @@ struct BannersTabPorts {
     CsvExports& csv;
 };
 
-// The page's own file dialog and its two looks at a chosen file; each one left empty is the default.
+// The page's own two looks at a chosen file; each one left empty is the default.
 struct BannersTabHooks {
-    // The file dialog: then gets the chosen path, or none. Default: a Qt file dialog.
-    std::function<void(const std::string& start_folder, std::function<void(std::optional<std::string>)> then)>
-        choose_file;
     // Whether the audio library opens the file. Default: every file but a picture.
     std::function<bool(const std::string& path)> audio_opens;
     // ffmpeg's path, "" when missing. Default: ffmpeg on the search path (the system's package).

@@ -2,8 +2,8 @@
 // refused with a message, and in the running program a banner added, edited and removed through the
 // page, each step read back from Banners.dat; a PNG the audio library cannot open becomes an MP4
 // banner through ffmpeg (a stand-in script that records its arguments, and the system's ffmpeg from the
-// search path), and a failing ffmpeg leaves nothing; the calendar button gives the selected banners the
-// rule, which Banners.dat keeps.
+// search path); a failing ffmpeg leaves nothing and says why; the calendar button
+// gives the selected banners the rule, which Banners.dat keeps.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,6 +23,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/components.h"
+#include "remote/settings/file_choosers.h"
 #include "remote/settings/operator_messages.h"
 #include "remote/settings/operator_questions.h"
 #include "remote/songs/csv_export_window.h"
@@ -71,7 +72,8 @@ public:
         program.ports().provide<OperatorQuestions>(*this);
         program.ports().provide<OperatorMessages>(*this);
     }
-    void ask_yes_no(const std::string& text, const std::string& title, std::function<void(bool)> then) override {
+    void ask_yes_no(const std::string& text, const std::string& title,
+                    std::function<void(bool)> then) override {
         questions.push_back(text);
         questions_->ask_yes_no(text, title, std::move(then));
     }
@@ -98,6 +100,21 @@ private:
     OperatorMessages* messages_ = nullptr;
 };
 
+// The file dialogs answer at once with the path a test sets ("" cancelled) and keep the requests.
+class AnsweringDialogs final : public ChooserDialogs {
+public:
+    AnsweringDialogs(std::string& answer, std::vector<ChooserRequest>& requests)
+        : answer_(answer), requests_(requests) {}
+    void open(const ChooserRequest& request, std::function<void(const ChooserAnswer&)> done) override {
+        requests_.push_back(request);
+        done(ChooserAnswer{!answer_.empty(), {answer_}, 0});
+    }
+
+private:
+    std::string& answer_;
+    std::vector<ChooserRequest>& requests_;
+};
+
 class BannersProgramTest : public test::AppFolderFixture {
 protected:
     void SetUp() override {
@@ -106,6 +123,9 @@ protected:
         o.app_folder = app();
         o.fatal_message = [](const std::string&, const std::string&) {};
         o.font_message = [](const std::string&, const std::string&) {};
+        o.chooser_dialogs = [this](QWidget*) {
+            return std::make_unique<AnsweringDialogs>(dialog_answer, dialog_requests);
+        };
         SpotSubsystems pages;
         dialogs = &pages.add(std::make_unique<RecordingDialogsPage>());
         BannersPart& banners = pages.add(std::make_unique<BannersPart>());
@@ -143,6 +163,8 @@ protected:
     BannersTab* tab = nullptr;
     std::string media_folder;
     RecordingDialogsPage* dialogs = nullptr;
+    std::string dialog_answer;
+    std::vector<ChooserRequest> dialog_requests;
     std::vector<std::string>& messages() { return dialogs->messages; }
 };
 
@@ -355,6 +377,23 @@ TEST_F(BannersProgramTest, AFailingFfmpegLeavesNoFileAndNoBannerAndSaysWhy) {
     EXPECT_TRUE(read_field(banner(1).file_name).empty());
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_NE(messages()[0].find("ffmpeg exit code 1"), std::string::npos) << messages()[0];
+}
+
+// Button 60 adds the file chosen in the file dialog, whose next start is that file's folder; a cancelled
+// dialog adds nothing.
+TEST_F(BannersProgramTest, TheAddButtonTakesTheFileChosenInTheDialog) {
+    dialog_answer = media("Clip.mp4");
+    tab->banner_command_bar(60);
+    EXPECT_EQ(read_field(banner(1).file_name), "Clip.mp4");
+    EXPECT_EQ(program->main_window()->list(4)->rows().row_count(), 1);
+    dialog_answer.clear();
+    tab->banner_command_bar(60);
+    EXPECT_TRUE(read_field(banner(2).file_name).empty());
+    ASSERT_EQ(dialog_requests.size(), 2u);
+    EXPECT_EQ(dialog_requests[1].start_folder, media_folder);
+    EXPECT_EQ(dialog_requests[1].filters,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Banner", "*.bmp;*.png;*.jp*;*.mp4;*.mkv;*.avi;*.gif;*.flv"}}));
 }
 
 }  // namespace
