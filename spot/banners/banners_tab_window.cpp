@@ -287,6 +287,7 @@ void BannersTab::store_banner(int index, const std::string& path, std::function<
     if (!std::filesystem::exists(target) || !std::filesystem::equivalent(path, target, ec)) {
         if (const std::string error = copy_file(path, target); !error.empty()) {
             write_debug_log("Error on banner_command_bar " + target + " " + error);
+            message(texts_.text(992), texts_.text(191) + "\r\n" + target + "\r\n" + error, 0);
             finish(0);
             return;
         }

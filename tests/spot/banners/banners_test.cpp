@@ -2,7 +2,7 @@
 // refused with a message, and in the running program a banner added, edited and removed through the
 // page, each step read back from Banners.dat; a PNG the audio library cannot open becomes an MP4
 // banner through ffmpeg (a stand-in script that records its arguments, and the system's ffmpeg from the
-// search path); a failing ffmpeg leaves nothing and says why; the calendar button
+// search path); a failing ffmpeg or a failed copy leaves nothing and says why; the calendar button
 // gives the selected banners the rule, which Banners.dat keeps.
 #include <gtest/gtest.h>
 
@@ -394,6 +394,21 @@ TEST_F(BannersProgramTest, TheAddButtonTakesTheFileChosenInTheDialog) {
     EXPECT_EQ(dialog_requests[1].filters,
               (std::vector<std::pair<std::string, std::string>>{
                   {"Banner", "*.bmp;*.png;*.jp*;*.mp4;*.mkv;*.avi;*.gif;*.flv"}}));
+}
+
+// A banner file that cannot be copied into Download/Banners/ is not added, and the operator is told which
+// file could not be written and why.
+TEST_F(BannersProgramTest, ABannerThatCannotBeCopiedIsNotAddedAndTheOperatorIsTold) {
+    const std::string folder = banners_folder(app());
+    std::filesystem::remove_all(folder);
+    test::write_text(folder.substr(0, folder.size() - 1), "a file where the folder belongs");
+    int added = -1;
+    tab->add_banner_file(60, media("Stuck.mp4"), [&](int k) { added = k; });
+    EXPECT_EQ(added, 0);
+    EXPECT_TRUE(read_field(banner(1).file_name).empty());
+    EXPECT_EQ(program->main_window()->list(4)->rows().row_count(), 0);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find(folder + "Stuck.mp4"), std::string::npos) << messages()[0];
 }
 
 }  // namespace
