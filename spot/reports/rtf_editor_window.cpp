@@ -315,22 +315,17 @@ void RtfEditorWindow::tlbeditrtf_ButtonClick(int number) {
                                       : number == 8 ? Qt::AlignHCenter
                                                     : Qt::AlignRight);
             break;
-        case 11: {
-            ChooserRequest r;
-            r.kind = ChooserKind::open_file;
-            r.filters = split_dialog_filter(texts_.text(732) + "|*.jp*;*.jpeg;*.png");
-            r.start_folder = read_field(ports_.settings.last_folder[kPictureFolder]);
-            r.title = from_qstring(actions_[11]->text());
-            r.flags = chooser_flag::file_must_exist;
-            r.parameter = window_handle(form_);
-            ports_.dialogs.open(r, [this, form = form_](const ChooserAnswer& answer) {
-                if (!form || !answer.chosen || answer.paths.empty()) return;
-                const std::string& path = answer.paths.front();
-                write_field(ports_.settings.last_folder[kPictureFolder], path_folder(path));
-                insert_picture(path);
-            });
+        case 11:
+            choose_file({.kind = ChooserKind::open_file,
+                         .filters = split_dialog_filter(texts_.text(732) + "|*.jp*;*.jpeg;*.png"),
+                         .start_folder = read_field(ports_.settings.last_folder[kPictureFolder]),
+                         .title = from_qstring(actions_[11]->text()),
+                         .flags = chooser_flag::file_must_exist},
+                        [this](const std::string& path) {
+                            write_field(ports_.settings.last_folder[kPictureFolder], path_folder(path));
+                            insert_picture(path);
+                        });
             break;
-        }
         case 12:
             print_rtf();
             break;
@@ -371,18 +366,22 @@ void RtfEditorWindow::save() {
         }
         return;
     }
-    ChooserRequest r;
-    r.kind = ChooserKind::save_file;
-    r.filters = {{"Rtf", "*.rtf"}};
-    r.file_name = file_name_;
-    r.title = from_qstring(actions_[13]->text());
-    r.flags = chooser_flag::overwrite_prompt;
-    r.parameter = window_handle(form_);
-    ports_.dialogs.open(r, [this, form = form_](const ChooserAnswer& answer) {
-        if (!form || !answer.chosen || answer.paths.empty()) return;
-        const std::string& path = answer.paths.front();
-        if (!write_to(path)) return;
-        message(from_qstring(form->windowTitle()), texts_.text(196) + "\r\n" + path, kMessageSuccess);
+    choose_file({.kind = ChooserKind::save_file,
+                 .filters = {{"Rtf", "*.rtf"}},
+                 .file_name = file_name_,
+                 .title = from_qstring(actions_[13]->text()),
+                 .flags = chooser_flag::overwrite_prompt},
+                [this](const std::string& path) {
+                    if (!write_to(path)) return;
+                    message(from_qstring(form_->windowTitle()), texts_.text(196) + "\r\n" + path,
+                            kMessageSuccess);
+                });
+}
+
+void RtfEditorWindow::choose_file(ChooserRequest request, std::function<void(const std::string& path)> then) {
+    request.parameter = window_handle(form_);
+    ports_.dialogs.open(request, [form = form_, then = std::move(then)](const ChooserAnswer& answer) {
+        if (form && answer.chosen && !answer.paths.empty()) then(answer.paths.front());
     });
 }
 

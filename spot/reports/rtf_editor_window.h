@@ -18,6 +18,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include <string>
 
 #include "platform/forms/form.h"
@@ -34,6 +36,7 @@ class QLabel;
 namespace vorna {
 
 class ChooserDialogs;
+struct ChooserRequest;
 class LanguageTexts;
 class OperatorMessages;
 struct settings_record;
@@ -93,6 +96,9 @@ public:
 private:
     void build();
     void save();
+    // The dialog over the editor; then gets the chosen path (not after a cancel, nor once the editor
+    // has gone).
+    void choose_file(ChooserRequest request, std::function<void(const std::string& path)> then);
     bool write_to(const std::string& path);
 
     void message(const std::string& title, const std::string& text, int kind);
