@@ -16,7 +16,7 @@
 
 namespace vorna {
 
-BannersPart::BannersPart() = default;
+BannersPart::BannersPart(BannersTabHooks looks) : looks_(std::move(looks)) {}
 BannersPart::~BannersPart() = default;
 
 void BannersPart::attach(SpotProgram& program) {
@@ -42,7 +42,8 @@ void BannersPart::wire(SpotProgram& program) {
     tab_ = std::make_unique<BannersTab>(
         *program.main_window(), state.spot, state.config.texts, program.options().app_folder,
         BannersTabPorts{*describer, *calendar_, audio->engine(), *offers, *dialogs_, *questions, *messages,
-                        *placement, *windows, *csv});
+                        *placement, *windows, *csv},
+        std::move(looks_));
 }
 
 void BannersPart::require(PortNeeds& needs) const {

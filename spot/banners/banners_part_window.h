@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "spot/banners/banners_tab_hooks.h"
 #include "spot/main/spot_subsystems.h"
 
 namespace vorna {
@@ -19,7 +20,8 @@ class SpotHolidayCalendar;
 
 class BannersPart final : public SpotSubsystem {
 public:
-    BannersPart();
+    // looks: the tab's own looks at a chosen file (none: the defaults).
+    explicit BannersPart(BannersTabHooks looks = {});
     ~BannersPart() override;
 
     void attach(SpotProgram& program) override;
@@ -31,6 +33,7 @@ public:
     BannersTab* tab() const { return tab_.get(); }
 
 private:
+    BannersTabHooks looks_;
     std::unique_ptr<SpotHolidayCalendar> calendar_;
     std::unique_ptr<ChooserDialogs> dialogs_;  // the tab's file dialog
     std::unique_ptr<BannersTab> tab_;

@@ -10,6 +10,7 @@
 
 // The records first: a record field is named like Qt's "slots" keyword macro.
 #include "platform/text/language_texts.h"
+#include "spot/banners/banners_tab_hooks.h"
 #include "spot/customers/spot_data_tables.h"
 #include "spot/elements/element_windows.h"
 
@@ -56,22 +57,12 @@ struct BannersTabPorts {
     CsvExports& csv;
 };
 
-// The page's own two looks at a chosen file; each one left empty is the default.
-struct BannersTabHooks {
-    // Whether the audio library opens the file. Default: every file but a picture.
-    std::function<bool(const std::string& path)> audio_opens;
-    // ffmpeg's path, "" when missing. Default: ffmpeg on the search path (the system's package).
-    std::function<std::string()> ffmpeg;
-};
-
 class BannersTab final : public QObject {
 public:
     // app_folder: <App>, with its final separator.
     BannersTab(SpotMainWindow& main, SpotDataTables& spot, const LanguageTexts& texts, std::string app_folder,
                BannersTabPorts ports, BannersTabHooks hooks = {});
     ~BannersTab() override;
-
-    BannersTabHooks& hooks() { return hooks_; }
 
     // banner_command_bar (60..67).
     void banner_command_bar(int button);

@@ -128,13 +128,17 @@ protected:
         };
         SpotSubsystems pages;
         dialogs = &pages.add(std::make_unique<RecordingDialogsPage>());
-        BannersPart& banners = pages.add(std::make_unique<BannersPart>());
+        // The tab's looks at a chosen file ask the test: whether the audio library opens it, and where
+        // ffmpeg is (the system's when the test names none).
+        BannersTabHooks looks;
+        looks.audio_opens = [this](const std::string& path) { return audio_opens(path); };
+        looks.ffmpeg = [this] { return ffmpeg ? *ffmpeg : find_program("ffmpeg"); };
+        BannersPart& banners = pages.add(std::make_unique<BannersPart>(std::move(looks)));
         pages.add(std::make_unique<PlacementPart>());
         program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
         ASSERT_TRUE(program->start());
         tab = banners.tab();
         ASSERT_NE(tab, nullptr);
-        tab->hooks().audio_opens = [](const std::string& path) { return !banner_picture(path); };
         program->main_window()->maintab()->setCurrentIndex(4);
         // Element records keep folders of at most 128 bytes.
         media_folder = test::make_short_folder("vsb");
@@ -164,6 +168,10 @@ protected:
     std::string media_folder;
     RecordingDialogsPage* dialogs = nullptr;
     std::string dialog_answer;
+    std::function<bool(const std::string& path)> audio_opens = [](const std::string& path) {
+        return !banner_picture(path);
+    };
+    std::optional<std::string> ffmpeg;
     std::vector<ChooserRequest> dialog_requests;
     std::vector<std::string>& messages() { return dialogs->messages; }
 };
@@ -186,7 +194,7 @@ TEST_F(BannersProgramTest, ABannerAddedEditedAndRemovedRoundTripsThroughBannersD
     added = -1;
     tab->add_banner_file(60, media("clip.MP4"), [&](int k) { added = k; });
     EXPECT_EQ(added, 0);
-    tab->hooks().audio_opens = [](const std::string&) { return true; };
+    audio_opens = [](const std::string&) { return true; };
     tab->add_banner_file(60, media("logo.png"), [&](int k) { added = k; });
     ASSERT_EQ(added, 2);
     EXPECT_EQ(banner(2).kind, element_kind::studio_file_13);
@@ -319,7 +327,7 @@ TEST_F(BannersProgramTest, AFullTableRefusesWithAMessageAndAPngBecomesAnMp4Throu
     std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << record
                           << "'; last=\"$a\"; done\necho video > \"$last\"\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    tab->hooks().ffmpeg = [script] { return script; };
+    ffmpeg = script;
     const std::string png = media("Logo Big.png");
     tab->add_banner_file(60, png, [&](int k) { added = k; });
     ASSERT_TRUE(test::pump_until([&] { return added != 0; }, 10000));
@@ -335,7 +343,7 @@ TEST_F(BannersProgramTest, AFullTableRefusesWithAMessageAndAPngBecomesAnMp4Throu
 
     // Without ffmpeg nothing runs and the missing output is reported.
     write_field(banner(8).file_name, "");
-    tab->hooks().ffmpeg = [] { return std::string(); };
+    ffmpeg = "";
     messages().clear();
     tab->add_banner_file(60, media("other.gif"), [&](int k) { added = k; });
     EXPECT_EQ(added, 0);
@@ -367,7 +375,7 @@ TEST_F(BannersProgramTest, AFailingFfmpegLeavesNoFileAndNoBannerAndSaysWhy) {
     std::ofstream(script)
         << "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\necho part > \"$last\"\nexit 1\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    tab->hooks().ffmpeg = [script] { return script; };
+    ffmpeg = script;
     int added = -1;
     tab->add_banner_file(60, media("Broken.png"), [&](int k) { added = k; });
     ASSERT_TRUE(test::pump_until([&] { return added != -1; }, 10000));
