@@ -3,7 +3,6 @@
 #include "spot/banners/banners_tab_window.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStringList>
@@ -11,6 +10,7 @@
 
 #include <filesystem>
 
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
@@ -20,12 +20,21 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/element_media.h"
 #include "remote/settings/components.h"
+#include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/settings/outside_programs.h"
+#include "remote/songs/csv_exports.h"
 #include "remote/songs/validity_rules.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "spot/banners/banner_table.h"
+#include "spot/customers/spot_calendar.h"
+#include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_main_window.h"
+#include "spot/placement/placement_windows.h"
 #include "spot/schedule/spot_validity.h"
 
 namespace vorna {
@@ -35,6 +44,7 @@ namespace {
 constexpr int kBannersPage = 4;
 constexpr int kEnter = 13;
 constexpr int kBannerContext = -2;
+constexpr std::uint32_t kOpenFlag = 1;  // sound_header1: open the media
 
 std::string folder_of(const std::string& path) {
     const std::size_t cut = path.find_last_of("/\\");
@@ -47,8 +57,13 @@ std::string name_of(const std::string& path) {
 }  // namespace
 
 BannersTab::BannersTab(SpotMainWindow& main, SpotDataTables& spot, const LanguageTexts& texts,
-                       BannersTabHooks hooks)
-    : main_(main), spot_(spot), texts_(texts), services_(std::move(hooks)) {
+                       std::string app_folder, BannersTabPorts ports, BannersTabHooks hooks)
+    : main_(main),
+      spot_(spot),
+      texts_(texts),
+      app_folder_(std::move(app_folder)),
+      ports_(ports),
+      hooks_(std::move(hooks)) {
     if (QLineEdit* box = main_.search_box(kBannersPage))
         connect(box, &QLineEdit::returnPressed, this, [this] { tbricercabanners_KeyPress(kEnter); });
     if (ListView* list = main_.list(kBannersPage)) list->set_multi_select(true);
@@ -66,8 +81,12 @@ BannersTab::~BannersTab() {
     }
 }
 
-void BannersTab::message(std::string_view title, std::string_view text, int kind) {
-    if (services_.show_message) services_.show_message(title, text, kind);
+void BannersTab::message(const std::string& title, const std::string& text, int kind) {
+    ports_.messages.show_message(title, text, kind);
+}
+
+std::string BannersTab::description(const playout_element& banner) const {
+    return ports_.describer.describe(banner, 0).line_text;
 }
 
 int BannersTab::banner_of_row(int row) const {
@@ -108,23 +127,20 @@ void BannersTab::banner_command_bar(int button) {
                     message(texts_.text(992), texts_.text(603) + " (" + std::to_string(kLastBanner) + ")", 0);
                     return;
                 }
-                auto chosen = [this, button,
-                               alive = std::weak_ptr<char>(alive_)](std::optional<std::string> path) {
-                    if (alive.expired() || !path || path->empty()) return;
-                    last_folder_ = folder_of(*path).substr(0, 260);
-                    add_banner_file(button, *path);
-                };
-                if (services_.choose_file) {
-                    services_.choose_file(last_folder_, std::move(chosen));
-                } else {
-                    auto* d = new QFileDialog(main_.form(), "Banner", to_qstring(last_folder_),
-                                              "Banner (*.bmp *.png *.jp* *.mp4 *.mkv *.avi *.gif *.flv)");
-                    d->setAttribute(Qt::WA_DeleteOnClose);
-                    d->setFileMode(QFileDialog::ExistingFile);
-                    connect(d, &QFileDialog::fileSelected, this,
-                            [chosen](const QString& f) mutable { chosen(from_qstring(f)); });
-                    d->open();
-                }
+                ChooserRequest r;
+                r.kind = ChooserKind::open_file;
+                r.filters = split_dialog_filter("Banner|*.bmp;*.png;*.jp*;*.mp4;*.mkv;*.avi;*.gif;*.flv");
+                r.start_folder = last_folder_;
+                r.title = "Banner";
+                r.flags = chooser_flag::file_must_exist;
+                ports_.dialogs.open(
+                    r, [this, button, alive = std::weak_ptr<char>(alive_)](const ChooserAnswer& a) {
+                        if (alive.expired() || !a.chosen || a.paths.empty() || a.paths.front().empty())
+                            return;
+                        const std::string path = a.paths.front();
+                        last_folder_ = folder_of(path).substr(0, 260);
+                        add_banner_file(button, path);
+                    });
                 break;
             }
             case 62:
@@ -144,15 +160,12 @@ void BannersTab::banner_command_bar(int button) {
                 spot_.current_slot = 0;
                 playout_element& b = spot_.banner_table[static_cast<std::size_t>(k)];
                 if (button == 63) {
-                    if (services_.open_calendar)
-                        services_.open_calendar(
-                            services_.describe ? services_.describe(b).description : read_field(b.file_name),
-                            k);
-                } else if (services_.open_properties) {
+                    ports_.placement.open_banner_calendar(description(b), k);
+                } else {
                     std::vector<SelectedItemRow> chosen;
                     for (int r : rows)
                         if (const int n = banner_of_row(r)) chosen.push_back({n, 0, list->rows().icon(r)});
-                    services_.open_properties(chosen);
+                    ports_.windows.open_properties_window(chosen);
                 }
                 // The window's OK refreshes the list; refreshing now would drop the selection that
                 // its several-rows question reads.
@@ -163,7 +176,7 @@ void BannersTab::banner_command_bar(int button) {
                 return;
             case 66:
                 if (!list || list->rows().row_count() == 0) return;
-                if (services_.csv_export) services_.csv_export();
+                ports_.csv.build_csv_export_window(kBannersPage);
                 return;
             case 67:
                 if (QLineEdit* box = main_.search_box(kBannersPage)) box->clear();
@@ -199,7 +212,7 @@ void BannersTab::add_banner_file(int button, const std::string& path, std::funct
                 return;
             }
         }
-        const bool opens = services_.audio_opens ? services_.audio_opens(path) : !banner_picture(path);
+        const bool opens = hooks_.audio_opens ? hooks_.audio_opens(path) : !banner_picture(path);
         if (opens || !banner_picture(path)) {
             store_banner(target, path, std::move(done));
             return;
@@ -212,7 +225,7 @@ void BannersTab::add_banner_file(int button, const std::string& path, std::funct
         std::error_code ec;
         std::filesystem::remove(c.output, ec);
         // ffmpeg is the system's program on the search path, never one lying in the data folder.
-        const std::string ffmpeg = services_.ffmpeg ? services_.ffmpeg() : find_program("ffmpeg");
+        const std::string ffmpeg = hooks_.ffmpeg ? hooks_.ffmpeg() : find_program("ffmpeg");
         // A conversion that did not give a whole file leaves nothing behind, and the operator is told why.
         auto failed = [this, path, output = c.output, finish](const std::string& reason) {
             std::error_code e;
@@ -267,24 +280,24 @@ void BannersTab::store_banner(int index, const std::string& path, std::function<
         finish(0);
         return;
     }
-    const std::string folder = banners_folder(services_.app_folder);
+    const std::string folder = banners_folder(app_folder_);
     const std::string target = folder + name;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::exists(target) || !std::filesystem::equivalent(path, target, ec)) {
         if (const std::string error = copy_file(path, target); !error.empty()) {
             write_debug_log("Error on banner_command_bar " + target + " " + error);
-            if (services_.open_configuration_folders) services_.open_configuration_folders();
+            message(texts_.text(992), texts_.text(191) + "\r\n" + target + "\r\n" + error, 0);
             finish(0);
             return;
         }
     }
     const bool video = media_kind(name) == 1;
-    fill_banner(spot_, index, folder_of(path), name, video, services_.today ? services_.today() : 0);
+    fill_banner(spot_, index, folder_of(path), name, video, today_day_number());
     write_debug_log("Add new banner at " + std::to_string(index) + " " + path);
     playout_element& b = spot_.banner_table[static_cast<std::size_t>(index)];
-    if (video && services_.read_media) services_.read_media(b);
-    if (services_.upload) services_.upload(target, b.kind);
+    if (video) ports_.media.sound_header1(b, kOpenFlag, false);
+    ports_.offers.upload_list_add(target, b.kind);
     refresh_banner_list();
     select_banner(index);
     finish(index);
@@ -303,9 +316,7 @@ void BannersTab::remove_next(std::vector<int> rows, std::size_t left, bool all, 
         auto remove = [this, k] {
             if (k == 0) return;
             const playout_element& b = spot_.banner_table[static_cast<std::size_t>(k)];
-            const std::string d =
-                services_.describe ? services_.describe(b).description : read_field(b.file_name);
-            write_debug_log("Remove " + d);
+            write_debug_log("Remove " + description(b));
             remove_banner(spot_, k);
         };
         if (all) {
@@ -314,9 +325,7 @@ void BannersTab::remove_next(std::vector<int> rows, std::size_t left, bool all, 
             return;
         }
         const playout_element& b = spot_.banner_table[static_cast<std::size_t>(k)];
-        const std::string question =
-            texts_.text(560) + " " +
-            (services_.describe ? services_.describe(b).description : read_field(b.file_name)) + " ?";
+        const std::string question = texts_.text(560) + " " + description(b) + " ?";
         const std::string buttons =
             texts_.text(544) + "|" + texts_.text(545) + "|" + texts_.text(547) + "|" + texts_.text(64);
         auto then = [this, rows = std::move(rows), left, row, first_removed, remove,
@@ -331,11 +340,7 @@ void BannersTab::remove_next(std::vector<int> rows, std::size_t left, bool all, 
                 remove_next({}, 0, false, first_removed);
             }
         };
-        if (services_.ask_with_buttons) {
-            services_.ask_with_buttons(question, buttons, std::move(then));
-        } else {
-            then(14);
-        }
+        ports_.questions.ask_with_buttons(question, buttons, std::move(then));
     });
 }
 
@@ -358,27 +363,22 @@ void BannersTab::refresh_banner_list() {
             const playout_element& b = spot_.banner_table[static_cast<std::size_t>(k)];
             if (read_field(b.file_name).find_first_not_of(' ') == std::string::npos) continue;
             if (filter == 1 || filter == 2) {
-                const bool valid = services_.valid_now ? services_.valid_now(b) : true;
+                const bool valid = ports_.calendar.check_calendario_spot(b.validity_rule, 0) == 1;
                 if ((filter == 1) != valid) continue;
             }
-            BannerRowLook look;
-            if (services_.describe) {
-                look = services_.describe(b);
-            } else {
-                look.description = read_field(b.file_name);
-            }
+            const ElementDescription look = ports_.describer.describe(b, 0);
             ListRow r;
             auto day = [](std::int32_t d) {
                 return d > 0 ? to_qstring(format_date_serial(d, "General Date")) : QString();
             };
             r.texts = {QString(),
-                       to_qstring(look.description),
+                       to_qstring(look.line_text),
                        to_qstring(weekday_mask_text(b.validity_rule.day_flags, texts_)),
                        day(b.validity_rule.first_day),
                        day(b.validity_rule.last_day),
                        to_qstring(hour_mask_text(static_cast<std::uint32_t>(b.validity_rule.hour_mask))),
                        to_qstring(nascondizeri(sectotime(b.duration), true)),
-                       to_qstring(look.extra)};
+                       to_qstring(look.info_text)};
             QString joined;
             for (const QString& t : r.texts) joined += t + ";";
             // Letter case is ignored in the search.
@@ -386,8 +386,8 @@ void BannersTab::refresh_banner_list() {
                 continue;
             r.tag = std::to_string(k);
             r.icon = look.icon;
-            r.back = look.back;
-            r.text = look.fore;
+            r.back = look.back_colour;
+            r.text = look.text_colour;
             rows.push_back(std::move(r));
         }
         list->rows().set_rows(std::move(rows));

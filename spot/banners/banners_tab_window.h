@@ -10,6 +10,7 @@
 
 // The records first: a record field is named like Qt's "slots" keyword macro.
 #include "platform/text/language_texts.h"
+#include "spot/banners/banners_tab_hooks.h"
 #include "spot/customers/spot_data_tables.h"
 #include "spot/elements/element_windows.h"
 
@@ -18,8 +19,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -27,55 +26,43 @@ class QProcess;
 
 namespace vorna {
 
+class ChooserDialogs;
+class CsvExports;
+class ElementMedia;
+class OperatorMessages;
+class OperatorQuestions;
+class SpotCalendar;
+class SpotElementDescriber;
 class SpotMainWindow;
+class SpotPlacementWindows;
+class StudioFileOffers;
 
-// What a row of the banner list shows of a banner.
-struct BannerRowLook {
-    std::string description;
-    std::string extra;
-    std::uint32_t back = 0xFFFFFF;
-    std::uint32_t fore = 0;
-    int icon = 0;
-};
-
-// What the banners page asks of its owner, the banners part: the file dialog, the outside program, the
-// studio's upload list, the audio engine, the element description, the validity check, the question
-// and message windows, and the calendar, properties and CSV export windows.
-struct BannersTabHooks {
-    std::string app_folder;  // <App>, with its final separator
-    std::function<std::int32_t()> today;
-    // The file dialog: then gets the chosen path, or none. Default: a Qt file dialog.
-    std::function<void(const std::string& start_folder, std::function<void(std::optional<std::string>)> then)>
-        choose_file;
-    // Whether the audio library opens the file. Default: every file but a picture.
-    std::function<bool(const std::string& path)> audio_opens;
-    // ffmpeg's path, "" when missing. Default: ffmpeg on the search path (the system's package).
-    std::function<std::string()> ffmpeg;
-    std::function<void(const std::string& path, int kind)> upload;
-    // The length and cue points of a video banner.
-    std::function<void(playout_element& element)> read_media;
-    // descrivioggetto at the present moment, and whether the banner is valid now (check_calendario_spot).
-    std::function<BannerRowLook(const playout_element& banner)> describe;
-    std::function<bool(const playout_element& banner)> valid_now;
-    // The question with four buttons (answers 11..14).
-    std::function<void(const std::string& text, const std::string& buttons, std::function<void(int)> then)>
-        ask_with_buttons;
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-    // The calendar (63) and properties (64) windows on current_customer = the banner, current_break -2.
-    std::function<void(const std::string& title, std::int32_t banner)> open_calendar;
-    // The banners selected, as (banner, slot 0, icon) rows.
-    std::function<void(std::span<const SelectedItemRow> rows)> open_properties;
-    std::function<void()> open_configuration_folders;
-    // build_csv_export_window for the banners list.
-    std::function<void()> csv_export;
+// What the banners page works with besides its tables: the element description (descrivioggetto: a
+// row's texts, colours and icon, at the present moment), the holiday calendar of the validity filter
+// (check_calendario_spot), the audio engine (a video banner's length and cue points), the studio's
+// upload list, the file dialog of a new banner (never waited for), the question window (removals,
+// answers 11..14) and the message window, and the windows
+// of the other pages: the calendar (63) and properties (64) windows on current_customer = the banner,
+// current_break -2, and the CSV export of list 4 (66).
+struct BannersTabPorts {
+    const SpotElementDescriber& describer;
+    SpotCalendar& calendar;
+    ElementMedia& media;
+    StudioFileOffers& offers;
+    ChooserDialogs& dialogs;
+    OperatorQuestions& questions;
+    OperatorMessages& messages;
+    SpotPlacementWindows& placement;
+    SpotElementWindows& windows;
+    CsvExports& csv;
 };
 
 class BannersTab final : public QObject {
 public:
-    BannersTab(SpotMainWindow& main, SpotDataTables& spot, const LanguageTexts& texts, BannersTabHooks hooks);
+    // app_folder: <App>, with its final separator.
+    BannersTab(SpotMainWindow& main, SpotDataTables& spot, const LanguageTexts& texts, std::string app_folder,
+               BannersTabPorts ports, BannersTabHooks hooks = {});
     ~BannersTab() override;
-
-    BannersTabHooks& services() { return services_; }
 
     // banner_command_bar (60..67).
     void banner_command_bar(int button);
@@ -90,12 +77,16 @@ private:
     void remove_next(std::vector<int> rows, std::size_t at, bool all, int first_removed);
     int banner_of_row(int row) const;
     void select_banner(int index);
-    void message(std::string_view title, std::string_view text, int kind);
+    void message(const std::string& title, const std::string& text, int kind);
+    // The banner's description at the present moment (descrivioggetto).
+    std::string description(const playout_element& banner) const;
 
     SpotMainWindow& main_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
-    BannersTabHooks services_;
+    const std::string app_folder_;
+    BannersTabPorts ports_;
+    BannersTabHooks hooks_;
     std::string last_folder_;
     QPointer<QProcess> ffmpeg_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();

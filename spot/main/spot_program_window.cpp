@@ -485,6 +485,8 @@ void SpotProgram::build_main_window() {
     const LanguageTexts& texts = state.config.texts;
     const std::string& app = options_.app_folder;
     questions_ = std::make_unique<SpotQuestions>(texts, main_->form());
+    ports().provide<OperatorQuestions>(*questions_);
+    ports().provide<OperatorMessages>(messages_);
     menu_ = std::make_unique<SpotMenu>(app, texts, state.program.thread_table, frame_.menu_commands(),
                                        *questions_, messages_, [this] { return connected(); });
     main_->crea_menu(build_spot_menu_table(texts), [this](int id) { menu_->Win_1_MenuEvent(id); });

@@ -2,8 +2,6 @@
 // The records come before the Qt headers: a record field is named like Qt's "slots" keyword macro.
 #include "spot/main/spot_reports_window.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QFileSystemWatcher>
 #include <QPointer>
 #include <QTimer>
@@ -18,6 +16,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/file_choosers.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/progress_windows_window.h"
@@ -30,38 +29,6 @@
 #include "spot/studiolink/spot_studio.h"
 
 namespace vorna {
-
-namespace {
-
-void choose_file(QWidget* owner, bool save, const std::string& title, const std::string& filter,
-                 const std::string& start, std::function<void(std::string)> then) {
-    auto* d = new QFileDialog(owner, to_qstring(title));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setOption(QFileDialog::DontUseNativeDialog, true);
-    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // "Text|*.a;*.b" becomes "Text (*.a *.b)".
-    const std::size_t bar = filter.find('|');
-    if (bar != std::string::npos) {
-        QString patterns = to_qstring(filter.substr(bar + 1));
-        patterns.replace(';', ' ');
-        d->setNameFilter(to_qstring(filter.substr(0, bar)) + " (" + patterns + ")");
-    }
-    if (save) {
-        d->selectFile(to_qstring(start));
-    } else {
-        d->setDirectory(to_qstring(start));
-    }
-    QObject::connect(d, &QFileDialog::finished, d, [d, then = std::move(then)](int result) {
-        const QStringList files = d->selectedFiles();
-        const std::string path =
-            result == QDialog::Accepted && !files.isEmpty() ? from_qstring(files.front()) : "";
-        guarded("SelectAndOpenFile", [&] { then(path); });
-    });
-    d->open();
-}
-
-}  // namespace
 
 SpotReports::SpotReports() = default;
 
@@ -123,23 +90,12 @@ void SpotReports::attach(SpotProgram& program) {
         state.breaks, state.spot, texts,
         ReportPorts{files, *schedule_, *this, messages_, program.ports().find<OperatorProgress>()});
 
-    RtfEditorHooks e;
-    e.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    e.picture_folder = [&state] { return read_field(state.config.settings->last_folder[6]); };
-    e.set_picture_folder = [&state](const std::string& folder) {
-        write_field(state.config.settings->last_folder[6], folder);
-    };
-    e.choose_picture = [this](const std::string& title, const std::string& filter, const std::string& folder,
-                              std::function<void(std::string)> then) {
-        choose_file(editor_->formrtf(), false, title, filter, folder, std::move(then));
-    };
-    e.choose_save_path = [this](const std::string& title, const std::string& proposed,
-                                std::function<void(std::string)> then) {
-        choose_file(editor_->formrtf(), true, title, "Rtf|*.rtf", proposed, std::move(then));
-    };
-    editor_ = std::make_unique<RtfEditorWindow>(texts, *program.schedule(), std::move(e), main.form());
+    // The program's file dialogs when it gives its own, else Qt's.
+    dialogs_ = program.options().chooser_dialogs ? program.options().chooser_dialogs(main.form())
+                                                 : make_qt_chooser_dialogs(main.form());
+    editor_ = std::make_unique<RtfEditorWindow>(
+        texts, RtfEditorPorts{*program.schedule(), messages_, *dialogs_, *state.config.settings},
+        main.form());
     program.ports().provide<SpotReportWindows>(*this);
 
     // The CSV export: the spot program's own choice table (5 lists) and file names, every row of the

@@ -22,6 +22,7 @@
 namespace vorna {
 
 class BreakSchedule;
+class ChooserDialogs;
 class CsvExportWindow;
 class CustomerReports;
 class RtfEditorWindow;
@@ -75,6 +76,7 @@ private:
     ShellOpen opener_;
     std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<CustomerReports> reports_;
+    std::unique_ptr<ChooserDialogs> dialogs_;  // the template editor's file dialogs
     std::unique_ptr<RtfEditorWindow> editor_;
     std::unique_ptr<CsvExportWindow> csv_;
     int fetch_timeout_ms_ = 65000;

@@ -27,9 +27,13 @@
 #include "remote/playlists/event_element.h"
 #include "remote/playlists/window_chooser_window.h"
 #include "remote/rotation/random_song_window.h"
+#include "remote/settings/folder_list.h"
 #include "remote/settings/message_window.h"
+#include "remote/songs/video_site_import.h"
+#include "spot/main/spot_commands.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/pickers/spot_event_kinds.h"
+#include "spot/schedule/studio_picker_lists.h"
 
 // A record field is named like the Qt keyword macro.
 #undef slots
@@ -70,14 +74,14 @@ struct SpotPickerWindows::Controls {
 };
 
 SpotPickerWindows::SpotPickerWindows(SpotMainWindow& main, SpotDataTables& spot, BreakTables& breaks,
-                                     MediaTables& media, SettingsState& config, SpotPickerHooks hooks)
+                                     MediaTables& media, SettingsState& config, SpotPickerPorts ports)
     : main_(main),
       spot_(spot),
       breaks_(breaks),
       media_(media),
       config_(config),
       texts_(config.texts),
-      hooks_(std::move(hooks)),
+      ports_(ports),
       c_(std::make_unique<Controls>()) {}
 
 SpotPickerWindows::~SpotPickerWindows() {
@@ -112,7 +116,7 @@ bool SpotPickerWindows::open_picker(int button) {
             place_announcement(kSpotDateAnnouncement);
             return true;
         case 13:
-            hooks_.open_video_site_window();
+            ports_.video_site.build_youtube_playlist_window();
             return true;
         case 14:
             build_event_window();
@@ -221,7 +225,6 @@ void SpotPickerWindows::cmdeventoagenda_Click() {
         if (code == 20) {
             if (!chooser_) {
                 WindowChooserHooks h;
-                h.desktop_windows = hooks_.desktop_windows;
                 h.show_message = [](std::string_view title, std::string_view message, int kind) {
                     show_message(title, message, kind);
                 };
@@ -233,7 +236,7 @@ void SpotPickerWindows::cmdeventoagenda_Click() {
             return;
         }
         if (code != event_code::picture) return;
-        ChooserDialogs* dialogs = hooks_.dialogs;
+        ChooserDialogs* dialogs = ports_.dialogs;
         if (!dialogs) {
             if (!own_dialogs_) own_dialogs_ = make_qt_chooser_dialogs(main_.form());
             dialogs = own_dialogs_.get();
@@ -253,7 +256,7 @@ void SpotPickerWindows::cmdeventoagenda_Click() {
                 const std::size_t cut = path.find_last_of("/\\");
                 if (cut == std::string::npos) return;
                 picture_folder_ = path.substr(0, cut + 1);
-                if (hooks_.aggiorna_percorsi) hooks_.aggiorna_percorsi(picture_folder_);
+                ports_.folders.aggiorna_percorsi(picture_folder_, true);
             });
         });
     });
@@ -326,7 +329,7 @@ void SpotPickerWindows::build_url() {
 void SpotPickerWindows::build_url_chooser_window() {
     guarded("build_url_chooser_window", [&] {
         if (!c_->url) build_url();
-        if (hooks_.load_url_table) hooks_.load_url_table();
+        ports_.lists.reload_url_table();
         c_->urls->clear();
         for (int n = 1; n < 256; ++n) {
             const url_entry& u = media_.url_table[static_cast<std::size_t>(n)];
@@ -398,12 +401,14 @@ void SpotPickerWindows::build_frmcanzonecasuale_window() {
             h.add_command_button = [this](CommandButton* b) { main_.add_command_button(b); };
             // The spot program keeps the studio's genres (genre_name_list); it has no song archive to
             // count the request against.
-            h.song_genres = [this] {
-                return hooks_.song_genres ? hooks_.song_genres() : std::vector<std::string>{};
-            };
+            h.song_genres = [this] { return ports_.lists.song_genres(); };
             h.request_base = [this] { return spot_.element_template[0]; };
-            h.place_request = hooks_.place_random_song;
-            h.choose_studio_folder = hooks_.choose_studio_folder;
+            h.place_request = [this](const playout_element& request) {
+                ports_.placing.confirm_random_song(request);
+            };
+            h.choose_studio_folder = [this](const std::string& typed) {
+                if (studio_folders_) studio_folders_->show_remote_folders_window(1, typed);
+            };
             h.focus_main_window = [this] {
                 if (QWidget* w = main_.form()) {
                     w->raise();

@@ -13,7 +13,6 @@
 #pragma once
 
 // The records first: a record field is named like Qt's "slots" keyword macro.
-#include "platform/forms/desktop_windows.h"
 #include "remote/media/media_tables.h"
 #include "remote/playlists/break_tables.h"
 #include "remote/settings/file_choosers.h"
@@ -36,34 +35,36 @@ class QWidget;
 namespace vorna {
 
 class Form;
+class FolderList;
 class RandomSongWindow;
+class SpotPickers;
+class StudioPickerLists;
+class VideoSiteImport;
 class WindowChooser;
 class SpotMainWindow;
 
-struct SpotPickerHooks {
-    // The stream-URL table reloaded from VornaCacheUrl.dat before the chooser opens (load_url_table).
-    std::function<void()> load_url_table;
-    // insert_random_song_request (161): the request built by the random-song window, placed.
-    std::function<void(const playout_element& request)> place_random_song;
-    // The studio's song genres (CanzoneCaricaGeneri, then genre_name_list) for the random-song window.
-    std::function<std::vector<std::string>()> song_genres;
-    // cmdcanzonedacartella: the studio-folders window on the folder typed in the random-song window.
-    std::function<void(const std::string& typed)> choose_studio_folder;
-    // cmdeventoagenda: the program's file dialogs (nullptr: Qt's own), the folder list that records
-    // a chosen picture's folder (aggiorna_percorsi), the desktop's windows for the window chooser
-    // (empty: desktop_windows()).
+// What the pickers work with besides the tables: the studio's lists (the stream URLs read again
+// before the URL chooser opens, the song genres of the random-song window), the program's placement
+// of a picked element (the random-song request of 161, insert_random_song_request), the folder list
+// that records a chosen picture's folder (aggiorna_percorsi, quietly), the video-site link window of
+// button 13, and the file dialogs of the event window's picture (nullptr: Qt's own).
+struct SpotPickerPorts {
+    StudioPickerLists& lists;
+    SpotPickers& placing;
+    FolderList& folders;
+    VideoSiteImport& video_site;
     ChooserDialogs* dialogs = nullptr;
-    std::function<void(const std::string& folder)> aggiorna_percorsi;
-    std::function<std::vector<DesktopWindow>()> desktop_windows;
-    // The video-site link window (13).
-    std::function<void()> open_video_site_window;
 };
 
 class SpotPickerWindows final : public QObject, public SpotItemPickers, public RemoteFolderChoice {
 public:
     SpotPickerWindows(SpotMainWindow& main, SpotDataTables& spot, BreakTables& breaks, MediaTables& media,
-                      SettingsState& config, SpotPickerHooks hooks);
+                      SettingsState& config, SpotPickerPorts ports);
     ~SpotPickerWindows() override;
+
+    // cmdcanzonedacartella: the studio-folders window of the random-song window's folder button (the
+    // shell's, given once it is there; until then the button opens nothing).
+    void set_studio_folders(RemoteSearchWindows& folders) { studio_folders_ = &folders; }
 
     // SpotItemPickers.
     bool open_picker(int button) override;
@@ -110,7 +111,8 @@ private:
     MediaTables& media_;
     SettingsState& config_;
     const LanguageTexts& texts_;
-    SpotPickerHooks hooks_;
+    SpotPickerPorts ports_;
+    RemoteSearchWindows* studio_folders_ = nullptr;
     std::unique_ptr<Controls> c_;
     std::unique_ptr<RandomSongWindow> song_;
     std::unique_ptr<WindowChooser> chooser_;

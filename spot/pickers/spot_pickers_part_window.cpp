@@ -2,11 +2,11 @@
 #include "spot/pickers/spot_pickers_part_window.h"
 
 #include "platform/core/clock.h"
-#include "platform/core/log.h"
 #include "platform/forms/command_button.h"
 #include "remote/settings/message_window.h"
 #include "remote/songs/video_site_window.h"
 #include "remote/studiolink/remote_search_windows.h"
+#include "spot/main/spot_commands.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_settings.h"
@@ -27,41 +27,15 @@ public:
           }) {
         SpotState& state = program.state();
         program.ports().provide<SpotFolderFiles>(folders_);
-        SpotPickerHooks h;
-        h.load_url_table = [this] {
-            if (StudioDataLoaders* l = program_.studio_data()) l->load_url_table();
-        };
-        h.song_genres = [this] {
-            if (StudioDataLoaders* l = program_.studio_data()) l->CanzoneCaricaGeneri();
-            std::vector<std::string> genres;
-            for (const std::string& g : program_.state().program.genre_names.all())
-                if (!g.empty()) genres.push_back(g);
-            return genres;
-        };
-        h.place_random_song = [this](const playout_element& request) {
-            if (SpotPickers* p = program_.pickers()) p->confirm_random_song(request);
-        };
-        // The studio lists the folder typed in the random-song window's folder box.
-        h.choose_studio_folder = [this](const std::string& typed) {
-            if (auto* w = program_.ports().find<RemoteSearchWindows>())
-                w->show_remote_folders_window(1, typed);
-        };
-        if (program.options().chooser_dialogs) {
+        if (program.options().chooser_dialogs)
             dialogs_ = program.options().chooser_dialogs(program.main_window()->form());
-            h.dialogs = dialogs_.get();
-        }
-        h.aggiorna_percorsi = [this](const std::string& folder) {
-            if (SpotSettings* s = program_.settings()) {
-                std::string f = folder;
-                s->aggiorna_percorsi(f, true);
-            }
-        };
         // Button 13: the main program's video-site window, whose confirm (290) places the link.
         video_ = std::make_unique<VideoSiteWindows>(state.config, program.main_window()->form(),
                                                     *program.main_window(), messages_, nullptr, nullptr);
-        h.open_video_site_window = [this] { video_->build_youtube_playlist_window(); };
-        windows_ = std::make_unique<SpotPickerWindows>(*program.main_window(), state.spot, state.breaks,
-                                                       state.media, state.config, std::move(h));
+        windows_ = std::make_unique<SpotPickerWindows>(
+            *program.main_window(), state.spot, state.breaks, state.media, state.config,
+            SpotPickerPorts{*program.studio_data(), *program.pickers(), program.settings()->folders(),
+                            *video_, dialogs_.get()});
         program.ports().provide<SpotItemPickers>(*windows_);
         program.ports().provide<RemoteFolderChoice>(*windows_);
         program.main_window()->set_command_target(SpotCommandOwner::random_song, [this](int button) {
@@ -74,6 +48,11 @@ public:
         program_.ports().withdraw<SpotItemPickers>(*windows_);
         program_.ports().withdraw<RemoteFolderChoice>(*windows_);
         program_.ports().withdraw<SpotFolderFiles>(folders_);
+    }
+
+    // The shell provides its studio-folders window in its wire, which comes after this page's.
+    void join_studio_folders(const PortRegistry& ports) {
+        if (auto* folders = ports.find<RemoteSearchWindows>()) windows_->set_studio_folders(*folders);
     }
 
     SpotPickerWindows* windows() { return windows_.get(); }
@@ -92,7 +71,14 @@ private:
 PickersPart::PickersPart() = default;
 PickersPart::~PickersPart() = default;
 
-void PickersPart::attach(SpotProgram& program) { impl_ = std::make_unique<Impl>(program); }
+void PickersPart::attach(SpotProgram& program) {
+    program_ = &program;
+    impl_ = std::make_unique<Impl>(program);
+}
+
+void PickersPart::startup(StartupStep step) {
+    if (step == StartupStep::studio_link && impl_) impl_->join_studio_folders(program_->ports());
+}
 
 void PickersPart::require(PortNeeds& needs) const { needs.need<RemoteSearchWindows>("Item pickers"); }
 

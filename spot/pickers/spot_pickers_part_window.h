@@ -23,7 +23,9 @@ public:
 
     // The picker windows with their ports (SpotItemPickers, RemoteFolderChoice, SpotFolderFiles).
     void attach(SpotProgram& program) override;
-    // The studio-folders window of the random-song window's folder button (the shell's).
+    // The studio-folders window of the random-song window's folder button (the shell's), taken at the
+    // first start-up step, once every part is wired.
+    void startup(StartupStep step) override;
     void require(PortNeeds& needs) const override;
 
     // From attach on (nullptr before): the picker windows, and the video-site window of insert
@@ -33,6 +35,7 @@ public:
 
 private:
     class Impl;
+    SpotProgram* program_ = nullptr;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -27,12 +27,17 @@
 #include <span>
 
 #include "platform/core/errors.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/pictures.h"
 #include "platform/records/record_file.h"
 #include "platform/text/code_page.h"
+#include "platform/text/fixed_field.h"
 #include "platform/text/language_texts.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/settings_records.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/operator_messages.h"
 #include "spot/reports/rtf_document.h"
 
 namespace vorna {
@@ -41,6 +46,7 @@ namespace {
 
 constexpr int kMinimumSide = 730;
 constexpr int kMessageSuccess = 1;
+constexpr int kPictureFolder = 6;  // the settings' chooser folder of the picture dialog
 
 struct ButtonSpec {
     int number;
@@ -66,9 +72,8 @@ constexpr ButtonSpec kButtons[] = {
 
 }  // namespace
 
-RtfEditorWindow::RtfEditorWindow(const LanguageTexts& texts, BreakWrites& writes, RtfEditorHooks services,
-                                 QWidget* owner)
-    : texts_(texts), writes_(writes), s_(std::move(services)), owner_(owner) {}
+RtfEditorWindow::RtfEditorWindow(const LanguageTexts& texts, RtfEditorPorts ports, QWidget* owner)
+    : texts_(texts), ports_(ports), owner_(owner) {}
 
 RtfEditorWindow::~RtfEditorWindow() { delete form_.data(); }
 
@@ -310,17 +315,17 @@ void RtfEditorWindow::tlbeditrtf_ButtonClick(int number) {
                                       : number == 8 ? Qt::AlignHCenter
                                                     : Qt::AlignRight);
             break;
-        case 11: {
-            if (!s_.choose_picture) return;
-            s_.choose_picture(from_qstring(actions_[11]->text()), texts_.text(732) + "|*.jp*;*.jpeg;*.png",
-                              s_.picture_folder ? s_.picture_folder() : std::string(),
-                              [this](std::string path) {
-                                  if (path.empty()) return;
-                                  if (s_.set_picture_folder) s_.set_picture_folder(path_folder(path));
-                                  insert_picture(path);
-                              });
+        case 11:
+            choose_file({.kind = ChooserKind::open_file,
+                         .filters = split_dialog_filter(texts_.text(732) + "|*.jp*;*.jpeg;*.png"),
+                         .start_folder = read_field(ports_.settings.last_folder[kPictureFolder]),
+                         .title = from_qstring(actions_[11]->text()),
+                         .flags = chooser_flag::file_must_exist},
+                        [this](const std::string& path) {
+                            write_field(ports_.settings.last_folder[kPictureFolder], path_folder(path));
+                            insert_picture(path);
+                        });
             break;
-        }
         case 12:
             print_rtf();
             break;
@@ -338,10 +343,12 @@ bool RtfEditorWindow::write_to(const std::string& path) {
     if (write_file_atomic(path, std::span(reinterpret_cast<const std::uint8_t*>(rtf.data()), rtf.size()),
                           &error))
         return true;
-    if (s_.show_message)
-        s_.show_message(texts_.text(99), texts_.text(191) + "\r\n" + path + "\r\n" + error_report_text(error),
-                        0);
+    message(texts_.text(99), texts_.text(191) + "\r\n" + path + "\r\n" + error_report_text(error), 0);
     return false;
+}
+
+void RtfEditorWindow::message(const std::string& title, const std::string& text, int kind) {
+    ports_.messages.show_message(title, text, kind);
 }
 
 void RtfEditorWindow::save() {
@@ -352,20 +359,29 @@ void RtfEditorWindow::save() {
         const std::string title = texts_.text(log ? 1543 : 1542);
         if (!editor_->document()->find(placeholder).isNull()) {
             if (!write_to(file_name_)) return;
-            if (s_.show_message)
-                s_.show_message(title, texts_.text(196) + "\r\n" + file_name_, kMessageSuccess);
-            writes_.breaks_written(-1);
-        } else if (s_.show_message) {
-            s_.show_message(title, texts_.text(1544) + "\r\n" + placeholder, 0);
+            message(title, texts_.text(196) + "\r\n" + file_name_, kMessageSuccess);
+            ports_.writes.breaks_written(-1);
+        } else {
+            message(title, texts_.text(1544) + "\r\n" + placeholder, 0);
         }
         return;
     }
-    if (!s_.choose_save_path) return;
-    s_.choose_save_path(from_qstring(actions_[13]->text()), file_name_, [this](std::string path) {
-        if (path.empty() || !write_to(path)) return;
-        if (s_.show_message)
-            s_.show_message(from_qstring(form_->windowTitle()), texts_.text(196) + "\r\n" + path,
+    choose_file({.kind = ChooserKind::save_file,
+                 .filters = {{"Rtf", "*.rtf"}},
+                 .file_name = file_name_,
+                 .title = from_qstring(actions_[13]->text()),
+                 .flags = chooser_flag::overwrite_prompt},
+                [this](const std::string& path) {
+                    if (!write_to(path)) return;
+                    message(from_qstring(form_->windowTitle()), texts_.text(196) + "\r\n" + path,
                             kMessageSuccess);
+                });
+}
+
+void RtfEditorWindow::choose_file(ChooserRequest request, std::function<void(const std::string& path)> then) {
+    request.parameter = window_handle(form_);
+    ports_.dialogs.open(request, [form = form_, then = std::move(then)](const ChooserAnswer& answer) {
+        if (form && answer.chosen && !answer.paths.empty()) then(answer.paths.front());
     });
 }
 
@@ -373,10 +389,9 @@ bool RtfEditorWindow::print_rtf() {
     try {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName("Stampa RichEdit");
-        const std::string pdf = s_.pdf_output ? s_.pdf_output() : std::string();
-        if (!pdf.empty()) {
+        if (!pdf_output_.empty()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(to_qstring(pdf));
+            printer.setOutputFileName(to_qstring(pdf_output_));
             printer.setPageSize(QPageSize(QPageSize::A4));
         } else if (printers_ && printers_->count() > 0) {
             printer.setPrinterName(printers_->currentText());
@@ -386,12 +401,10 @@ bool RtfEditorWindow::print_rtf() {
         printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
         std::unique_ptr<QTextDocument> copy(editor_->document()->clone());
         copy->print(&printer);
-        if (s_.show_message) s_.show_message(texts_.text(289), texts_.text(1545), kMessageSuccess);
+        message(texts_.text(289), texts_.text(1545), kMessageSuccess);
         return true;
     } catch (...) {
-        if (s_.show_message)
-            s_.show_message(
-                texts_.text(289),
+        message(texts_.text(289),
                 texts_.text(327) + "\r\n" + error_report_text(error_info_of(std::current_exception())), 0);
         return false;
     }
@@ -400,13 +413,12 @@ bool RtfEditorWindow::print_rtf() {
 bool RtfEditorWindow::insert_picture(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        if (s_.show_message) s_.show_message("", path + " not found.", 0);
+        message("", path + " not found.", 0);
         return false;
     }
     QTextImageFormat picture;
     if (!load_picture_bitmap(path, *editor_->document(), picture)) {
-        if (s_.show_message)
-            s_.show_message(from_qstring(actions_[11]->text()), texts_.text(420) + "\r\n" + path, 0);
+        message(from_qstring(actions_[11]->text()), texts_.text(420) + "\r\n" + path, 0);
         return false;
     }
     editor_->textCursor().insertImage(picture);

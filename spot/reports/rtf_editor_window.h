@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <functional>
+
 #include <string>
 
 #include "platform/forms/form.h"
@@ -34,35 +35,30 @@ class QLabel;
 
 namespace vorna {
 
+class ChooserDialogs;
+struct ChooserRequest;
 class LanguageTexts;
+class OperatorMessages;
+struct settings_record;
 
-// What the editor asks of the reports part that owns it: the message window, the picture folder of
-// the settings, the file dialogs and where printing goes.
-struct RtfEditorHooks {
-    // show_message (title, text, kind: 0 error, 1 success).
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The picture folder of the settings, and its new value after a choice.
-    std::function<std::string()> picture_folder;
-    std::function<void(const std::string& folder)> set_picture_folder;
-    // The file dialogs, without waiting: then gets the chosen local path, or "" when cancelled.
-    std::function<void(const std::string& title, const std::string& filter, const std::string& folder,
-                       std::function<void(std::string)> then)>
-        choose_picture;
-    std::function<void(const std::string& title, const std::string& proposed,
-                       std::function<void(std::string)> then)>
-        choose_save_path;
-    // Where printing goes when set (a PDF file), instead of the printer of cbprinter.
-    std::function<std::string()> pdf_output;
+// What the editor works with besides the texts: the breaks' writes (a report template saved on disk
+// counts as a change of the breaks, so that the next save-and-send takes it along), the message window,
+// the file dialogs (opened over the editor, never waited for) and the settings record, whose chooser
+// folder 6 is the picture dialog's start folder and takes the folder of a chosen picture.
+struct RtfEditorPorts {
+    BreakWrites& writes;
+    OperatorMessages& messages;
+    ChooserDialogs& dialogs;
+    settings_record& settings;
 };
 
 class RtfEditorWindow {
 public:
-    // A report template saved on disk counts as a change of the breaks, told through writes (the
-    // schedule's), so that the next save-and-send takes it along.
-    RtfEditorWindow(const LanguageTexts& texts, BreakWrites& writes, RtfEditorHooks hooks, QWidget* owner);
+    RtfEditorWindow(const LanguageTexts& texts, RtfEditorPorts ports, QWidget* owner);
     ~RtfEditorWindow();
 
-    RtfEditorHooks& services() { return s_; }
+    // Printing goes to this PDF file instead of the printer of cbprinter ("" the printer again).
+    void set_pdf_output(std::string path) { pdf_output_ = std::move(path); }
 
     // build_rtf_editor_window: builds on the first call, shows on every call.
     void build_rtf_editor_window();
@@ -100,11 +96,16 @@ public:
 private:
     void build();
     void save();
+    // The dialog over the editor; then gets the chosen path (not after a cancel, nor once the editor
+    // has gone).
+    void choose_file(ChooserRequest request, std::function<void(const std::string& path)> then);
     bool write_to(const std::string& path);
 
+    void message(const std::string& title, const std::string& text, int kind);
+
     const LanguageTexts& texts_;
-    BreakWrites& writes_;
-    RtfEditorHooks s_;
+    RtfEditorPorts ports_;
+    std::string pdf_output_;
     QWidget* owner_;
     QPointer<Form> form_;
     QTextEdit* editor_ = nullptr;

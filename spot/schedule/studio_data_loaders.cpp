@@ -97,6 +97,14 @@ StudioFileLoad StudioDataLoaders::load_url_table() {
     }
 }
 
+std::vector<std::string> StudioDataLoaders::song_genres() {
+    CanzoneCaricaGeneri();
+    std::vector<std::string> genres;
+    for (const std::string& g : genres_)
+        if (!g.empty()) genres.push_back(g);
+    return genres;
+}
+
 StudioFileLoad StudioDataLoaders::CanzoneCaricaGeneri() {
     for (std::string& g : genres_) g.clear();
     const std::string p = path("VornaGenres.dat");

@@ -21,6 +21,7 @@
 #include "remote/media/media_tables.h"
 #include "remote/media/url_table.h"
 #include "remote/rotation/random_tables.h"
+#include "spot/schedule/studio_picker_lists.h"
 
 namespace vorna {
 
@@ -34,7 +35,8 @@ struct UrlChoice {
     std::int32_t index = 0;
 };
 
-class StudioDataLoaders {
+// The loaders are the pickers' StudioPickerLists.
+class StudioDataLoaders final : public StudioPickerLists {
 public:
     // app_folder: <App>, ending with "/". genre_names: the genre list of the spot program. messages:
     // a refused file (title, path and reason, an error) and the wrong-version message.
@@ -50,6 +52,10 @@ public:
     StudioFileLoad CanzoneCaricaGeneri();
     // VornaAgenda.dat (version 8.43..8.81).
     StudioFileLoad load_agenda_file();
+
+    // StudioPickerLists.
+    void reload_url_table() override { load_url_table(); }
+    std::vector<std::string> song_genres() override;
 
     // The rows of the URL chooser: entries 1..255 in use with a name and an address.
     std::vector<UrlChoice> url_choices() const;

@@ -2,8 +2,8 @@
 // refused with a message, and in the running program a banner added, edited and removed through the
 // page, each step read back from Banners.dat; a PNG the audio library cannot open becomes an MP4
 // banner through ffmpeg (a stand-in script that records its arguments, and the system's ffmpeg from the
-// search path), and a failing ffmpeg leaves nothing; the calendar button gives the selected banners the
-// rule, which Banners.dat keeps.
+// search path); a failing ffmpeg or a failed copy leaves nothing and says why; the calendar button
+// gives the selected banners the rule, which Banners.dat keeps.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
@@ -22,6 +23,9 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/components.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/songs/csv_export_window.h"
 #include "spot/banners/banner_table.h"
 #include "spot/banners/banners_part_window.h"
@@ -55,6 +59,62 @@ TEST(BannerConversion, AGifLoopsThirtySecondsAnotherPictureEndsWithTheShortestSt
     EXPECT_TRUE(banner_conversion("/media/clip.mp4").output.empty());
 }
 
+// A page before the banners page that stands between the program's question and message windows and
+// the parts: each message and question is recorded and goes on to the program's window, unless the
+// test answers the questions itself.
+class RecordingDialogsPage final : public SpotSubsystem, public OperatorQuestions, public OperatorMessages {
+public:
+    void attach(SpotProgram& program) override {
+        questions_ = program.ports().find<OperatorQuestions>();
+        messages_ = program.ports().find<OperatorMessages>();
+        ASSERT_NE(questions_, nullptr);
+        ASSERT_NE(messages_, nullptr);
+        program.ports().provide<OperatorQuestions>(*this);
+        program.ports().provide<OperatorMessages>(*this);
+    }
+    void ask_yes_no(const std::string& text, const std::string& title,
+                    std::function<void(bool)> then) override {
+        questions.push_back(text);
+        questions_->ask_yes_no(text, title, std::move(then));
+    }
+    void ask_with_buttons(const std::string& text, const std::string& buttons,
+                          std::function<void(int)> then) override {
+        questions.push_back(text);
+        if (answer) return then(*answer);
+        questions_->ask_with_buttons(text, buttons, std::move(then));
+    }
+    bool question_open() const override { return questions_->question_open(); }
+    void show_message(const std::string& title, const std::string& text, int kind) override {
+        messages.push_back(text);
+        messages_->show_message(title, text, kind);
+    }
+    void report_wrong_file_version(const std::string& path, float version) override {
+        messages_->report_wrong_file_version(path, version);
+    }
+
+    std::vector<std::string> questions, messages;
+    std::optional<int> answer;  // the answer to every question with buttons; none: the window asks
+
+private:
+    OperatorQuestions* questions_ = nullptr;
+    OperatorMessages* messages_ = nullptr;
+};
+
+// The file dialogs answer at once with the path a test sets ("" cancelled) and keep the requests.
+class AnsweringDialogs final : public ChooserDialogs {
+public:
+    AnsweringDialogs(std::string& answer, std::vector<ChooserRequest>& requests)
+        : answer_(answer), requests_(requests) {}
+    void open(const ChooserRequest& request, std::function<void(const ChooserAnswer&)> done) override {
+        requests_.push_back(request);
+        done(ChooserAnswer{!answer_.empty(), {answer_}, 0});
+    }
+
+private:
+    std::string& answer_;
+    std::vector<ChooserRequest>& requests_;
+};
+
 class BannersProgramTest : public test::AppFolderFixture {
 protected:
     void SetUp() override {
@@ -63,17 +123,22 @@ protected:
         o.app_folder = app();
         o.fatal_message = [](const std::string&, const std::string&) {};
         o.font_message = [](const std::string&, const std::string&) {};
+        o.chooser_dialogs = [this](QWidget*) {
+            return std::make_unique<AnsweringDialogs>(dialog_answer, dialog_requests);
+        };
         SpotSubsystems pages;
-        BannersPart& banners = pages.add(std::make_unique<BannersPart>());
+        dialogs = &pages.add(std::make_unique<RecordingDialogsPage>());
+        // The tab's looks at a chosen file ask the test: whether the audio library opens it, and where
+        // ffmpeg is (the system's when the test names none).
+        BannersTabHooks looks;
+        looks.audio_opens = [this](const std::string& path) { return audio_opens(path); };
+        looks.ffmpeg = [this] { return ffmpeg ? *ffmpeg : find_program("ffmpeg"); };
+        BannersPart& banners = pages.add(std::make_unique<BannersPart>(std::move(looks)));
         pages.add(std::make_unique<PlacementPart>());
         program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
         ASSERT_TRUE(program->start());
         tab = banners.tab();
         ASSERT_NE(tab, nullptr);
-        tab->services().show_message = [this](std::string_view, std::string_view text, int) {
-            messages.push_back(std::string(text));
-        };
-        tab->services().audio_opens = [](const std::string& path) { return !banner_picture(path); };
         program->main_window()->maintab()->setCurrentIndex(4);
         // Element records keep folders of at most 128 bytes.
         media_folder = test::make_short_folder("vsb");
@@ -101,7 +166,14 @@ protected:
     std::unique_ptr<SpotProgram> program;
     BannersTab* tab = nullptr;
     std::string media_folder;
-    std::vector<std::string> messages;
+    RecordingDialogsPage* dialogs = nullptr;
+    std::string dialog_answer;
+    std::function<bool(const std::string& path)> audio_opens = [](const std::string& path) {
+        return !banner_picture(path);
+    };
+    std::optional<std::string> ffmpeg;
+    std::vector<ChooserRequest> dialog_requests;
+    std::vector<std::string>& messages() { return dialogs->messages; }
 };
 
 TEST_F(BannersProgramTest, ABannerAddedEditedAndRemovedRoundTripsThroughBannersDat) {
@@ -122,7 +194,7 @@ TEST_F(BannersProgramTest, ABannerAddedEditedAndRemovedRoundTripsThroughBannersD
     added = -1;
     tab->add_banner_file(60, media("clip.MP4"), [&](int k) { added = k; });
     EXPECT_EQ(added, 0);
-    tab->services().audio_opens = [](const std::string&) { return true; };
+    audio_opens = [](const std::string&) { return true; };
     tab->add_banner_file(60, media("logo.png"), [&](int k) { added = k; });
     ASSERT_EQ(added, 2);
     EXPECT_EQ(banner(2).kind, element_kind::studio_file_13);
@@ -168,16 +240,12 @@ TEST_F(BannersProgramTest, ABannerAddedEditedAndRemovedRoundTripsThroughBannersD
     EXPECT_TRUE(program->reports()->csv().focsvcolonne()->isVisible());
 
     // Removed after its question (answer 11); the other stays.
-    std::vector<std::string> questions;
-    tab->services().ask_with_buttons = [&](const std::string& q, const std::string&,
-                                           std::function<void(int)> then) {
-        questions.push_back(q);
-        then(11);
-    };
+    dialogs->answer = 11;
     for (int r : list->selected_rows()) list->set_selected(r, false);
     list->set_selected(list->rows().find_tag("2"), true);
     tab->banner_command_bar(62);
-    ASSERT_EQ(questions.size(), 1u);
+    ASSERT_EQ(dialogs->questions.size(), 1u);
+    EXPECT_NE(dialogs->questions[0].find("logo.png"), std::string::npos) << dialogs->questions[0];
     EXPECT_EQ(list->rows().row_count(), 1);
     round_trip();
     EXPECT_EQ(banner(2).kind, 0);
@@ -248,7 +316,7 @@ TEST_F(BannersProgramTest, AFullTableRefusesWithAMessageAndAPngBecomesAnMp4Throu
     int added = -1;
     tab->add_banner_file(60, media("new.mp4"), [&](int k) { added = k; });
     EXPECT_EQ(added, 0);
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(banner(0).kind, 0) << "entry 0 is never listed and stays empty";
     EXPECT_EQ(program->state().spot.banners_modified, 0);
     write_field(banner(7).file_name, "");
@@ -259,7 +327,7 @@ TEST_F(BannersProgramTest, AFullTableRefusesWithAMessageAndAPngBecomesAnMp4Throu
     std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << record
                           << "'; last=\"$a\"; done\necho video > \"$last\"\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    tab->services().ffmpeg = [script] { return script; };
+    ffmpeg = script;
     const std::string png = media("Logo Big.png");
     tab->add_banner_file(60, png, [&](int k) { added = k; });
     ASSERT_TRUE(test::pump_until([&] { return added != 0; }, 10000));
@@ -275,12 +343,12 @@ TEST_F(BannersProgramTest, AFullTableRefusesWithAMessageAndAPngBecomesAnMp4Throu
 
     // Without ffmpeg nothing runs and the missing output is reported.
     write_field(banner(8).file_name, "");
-    tab->services().ffmpeg = [] { return std::string(); };
-    messages.clear();
+    ffmpeg = "";
+    messages().clear();
     tab->add_banner_file(60, media("other.gif"), [&](int k) { added = k; });
     EXPECT_EQ(added, 0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("other.mp4"), std::string::npos);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("other.mp4"), std::string::npos);
 }
 
 // The system's ffmpeg, found on the search path, turns a real PNG into the MP4 banner.
@@ -293,7 +361,7 @@ TEST_F(BannersProgramTest, APngBecomesAnMp4BannerThroughTheFfmpegOnTheSearchPath
     int added = -1;
     tab->add_banner_file(60, png, [&](int k) { added = k; });
     ASSERT_TRUE(test::pump_until([&] { return added != -1; }, 60000));
-    ASSERT_EQ(added, 1) << (messages.empty() ? "" : messages.back());
+    ASSERT_EQ(added, 1) << (messages().empty() ? "" : messages().back());
     EXPECT_EQ(banner(1).kind, element_kind::studio_file_12);
     EXPECT_EQ(read_field(banner(1).file_name), "Sunset.mp4");
     const std::string video = test::read_text(banners_folder(app()) + "Sunset.mp4");
@@ -307,7 +375,7 @@ TEST_F(BannersProgramTest, AFailingFfmpegLeavesNoFileAndNoBannerAndSaysWhy) {
     std::ofstream(script)
         << "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\necho part > \"$last\"\nexit 1\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    tab->services().ffmpeg = [script] { return script; };
+    ffmpeg = script;
     int added = -1;
     tab->add_banner_file(60, media("Broken.png"), [&](int k) { added = k; });
     ASSERT_TRUE(test::pump_until([&] { return added != -1; }, 10000));
@@ -315,8 +383,40 @@ TEST_F(BannersProgramTest, AFailingFfmpegLeavesNoFileAndNoBannerAndSaysWhy) {
     EXPECT_FALSE(std::filesystem::exists(media_folder + "Broken.mp4")) << "the partial output is removed";
     EXPECT_FALSE(std::filesystem::exists(banners_folder(app()) + "Broken.mp4"));
     EXPECT_TRUE(read_field(banner(1).file_name).empty());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("ffmpeg exit code 1"), std::string::npos) << messages[0];
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("ffmpeg exit code 1"), std::string::npos) << messages()[0];
+}
+
+// Button 60 adds the file chosen in the file dialog, whose next start is that file's folder; a cancelled
+// dialog adds nothing.
+TEST_F(BannersProgramTest, TheAddButtonTakesTheFileChosenInTheDialog) {
+    dialog_answer = media("Clip.mp4");
+    tab->banner_command_bar(60);
+    EXPECT_EQ(read_field(banner(1).file_name), "Clip.mp4");
+    EXPECT_EQ(program->main_window()->list(4)->rows().row_count(), 1);
+    dialog_answer.clear();
+    tab->banner_command_bar(60);
+    EXPECT_TRUE(read_field(banner(2).file_name).empty());
+    ASSERT_EQ(dialog_requests.size(), 2u);
+    EXPECT_EQ(dialog_requests[1].start_folder, media_folder);
+    EXPECT_EQ(dialog_requests[1].filters,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Banner", "*.bmp;*.png;*.jp*;*.mp4;*.mkv;*.avi;*.gif;*.flv"}}));
+}
+
+// A banner file that cannot be copied into Download/Banners/ is not added, and the operator is told which
+// file could not be written and why.
+TEST_F(BannersProgramTest, ABannerThatCannotBeCopiedIsNotAddedAndTheOperatorIsTold) {
+    const std::string folder = banners_folder(app());
+    std::filesystem::remove_all(folder);
+    test::write_text(folder.substr(0, folder.size() - 1), "a file where the folder belongs");
+    int added = -1;
+    tab->add_banner_file(60, media("Stuck.mp4"), [&](int k) { added = k; });
+    EXPECT_EQ(added, 0);
+    EXPECT_TRUE(read_field(banner(1).file_name).empty());
+    EXPECT_EQ(program->main_window()->list(4)->rows().row_count(), 0);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find(folder + "Stuck.mp4"), std::string::npos) << messages()[0];
 }
 
 }  // namespace

@@ -17,9 +17,13 @@
 #include <vector>
 
 #include "platform/forms/grab.h"
+#include "platform/text/fixed_field.h"
 #include "platform/text/language_texts.h"
+#include "remote/records/settings_records.h"
+#include "remote/settings/file_choosers.h"
 #include "spot/reports/rtf_editor_window.h"
 #include "spot/reports/rtf_text.h"
+#include "tests/support/message_fakes.h"
 #include "tests/support/test_support.h"
 
 namespace vorna {
@@ -46,17 +50,11 @@ protected:
         texts.set(979, "Left");
         texts.set(561, "Centre");
         texts.set(980, "Right");
-        RtfEditorHooks s;
-        s.show_message = [this](const std::string& t, const std::string& x, int k) {
+        messages.shown = [this](const std::string& t, const std::string& x, int k) {
             shown.push_back({t, x, k});
         };
-        s.choose_save_path = [this](const std::string&, const std::string& proposed,
-                                    std::function<void(std::string)> then) {
-            proposals.push_back(proposed);
-            then(save_answer);
-        };
-        s.pdf_output = [this] { return pdf; };
-        editor = std::make_unique<RtfEditorWindow>(texts, writes, std::move(s), nullptr);
+        editor = std::make_unique<RtfEditorWindow>(texts, RtfEditorPorts{writes, messages, dialogs, settings},
+                                                   nullptr);
         editor->build_rtf_editor_window();
         template_path = app() + "Download/Sequences/PrintItem.rtf";
         test::write_text(template_path, test::read_text(std::string(VORNA_SOURCE_DIR) +
@@ -78,13 +76,26 @@ protected:
     }
     int position_of(const char* text) { return editor->rtfeditor()->document()->find(text).selectionStart(); }
 
+    // The save dialog records the proposed file and answers with save_answer, the picture dialog its
+    // start folder and picture_answer ("" cancelled).
+    struct AnsweringDialogs final : ChooserDialogs {
+        explicit AnsweringDialogs(RtfEditorTest& t) : test(t) {}
+        void open(const ChooserRequest& r, std::function<void(const ChooserAnswer&)> done) override {
+            const bool save = r.kind == ChooserKind::save_file;
+            (save ? test.proposals : test.picture_starts).push_back(save ? r.file_name : r.start_folder);
+            const std::string& answer = save ? test.save_answer : test.picture_answer;
+            done(ChooserAnswer{!answer.empty(), {answer}, 0});
+        }
+        RtfEditorTest& test;
+    } dialogs{*this};
+    test::FakeMessages messages;
+    settings_record settings{};
     LanguageTexts texts;
     std::unique_ptr<RtfEditorWindow> editor;
     std::vector<Shown> shown;
-    std::vector<std::string> proposals;
-    std::string save_answer;
+    std::vector<std::string> proposals, picture_starts;
+    std::string save_answer, picture_answer;
     std::string template_path;
-    std::string pdf;
     // The breaks' writes the saved templates count as (the number of them).
     struct CountedWrites final : BreakWrites {
         bool put_break_item(std::int32_t, int, const playout_element&) override { return false; }
@@ -188,8 +199,9 @@ TEST_F(RtfEditorTest, TemplatesSaveOnlyWithTheirPlaceholderAndStayByteStable) {
 }
 
 TEST_F(RtfEditorTest, PrintsToAPdfWithTextOnItsFirstPage) {
-    pdf = test::output_dir() + "report.pdf";
+    const std::string pdf = test::output_dir() + "report.pdf";
     std::remove(pdf.c_str());
+    editor->set_pdf_output(pdf);
     ASSERT_TRUE(editor->print_rtf());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Printed");
@@ -218,6 +230,17 @@ TEST_F(RtfEditorTest, PicturesGoInAtTheCaret) {
     EXPECT_NE(rtf.find("\\pngblip\\picw8\\pich6"), std::string::npos);
     EXPECT_NE(rtf.find(QByteArray(test::read_text(path).data(), 16).toHex().toStdString()),
               std::string::npos);
+    // The picture button: the dialog starts in the settings' picture folder, which takes the chosen
+    // picture's folder; the picture goes in at the caret.
+    write_field(settings.last_folder[6], "/media/pictures/");
+    picture_answer = path;
+    editor->button(11)->trigger();
+    EXPECT_EQ(picture_starts, std::vector<std::string>{"/media/pictures/"});
+    EXPECT_EQ(read_field(settings.last_folder[6]), app());
+    const std::string twice = editor->document_rtf();
+    const std::size_t first = twice.find("\\pngblip\\picw8\\pich6");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(twice.find("\\pngblip\\picw8\\pich6", first + 1), std::string::npos) << "a second picture";
     EXPECT_FALSE(editor->insert_picture(app() + "missing.png"));
     EXPECT_EQ(shown.back().text, app() + "missing.png not found.");
     test::write_text(app() + "not_a_picture.png", "text");
