@@ -31,6 +31,7 @@ struct PageWindow {
     const char* control;
 };
 constexpr PageWindow kPageWindows[] = {
+    {1, "songlist", "frfiltrocanzoni"},
     {2, "editascaletta", "pltab"},
     {4, "editaurl", "tbricercaurl"},
     {5, "frplaylistmanuali", "elencogruppi"},
@@ -45,8 +46,6 @@ protected:
         program = make_remote_program(test::quiet_program_options(folder_->path() + "app/"));
         ASSERT_TRUE(program->start());
         win = program->main_window();
-        // The tab strip as the login shows it.
-        win->maintab()->show();
     }
     void TearDown() override {
         program.reset();
@@ -63,6 +62,8 @@ protected:
 };
 
 TEST_F(WorkWindowsTest, APageOpenedRightAfterTheStartShowsItsWindow) {
+    // The tab strip as the login shows it, on page 1.
+    win->maintab()->show();
     for (const PageWindow& p : kPageWindows) {
         SCOPED_TRACE(p.window);
         win->show_page(p.page);
@@ -84,6 +85,7 @@ TEST_F(WorkWindowsTest, EveryPageIsBuiltInTheTurnsAfterTheFirstPaint) {
         },
         5000));
     // Built while hidden, each shows with its page.
+    win->maintab()->show();
     EXPECT_EQ(win->shown_page(), 1);
     for (const PageWindow& p : kPageWindows) {
         SCOPED_TRACE(p.window);
@@ -94,6 +96,8 @@ TEST_F(WorkWindowsTest, EveryPageIsBuiltInTheTurnsAfterTheFirstPaint) {
 
 TEST_F(WorkWindowsTest, WhatTheListsTookBeforeTheirWindowsIsOnShow) {
     RemoteState& state = program->state();
+    // Two songs in the archive.
+    test::put_two_rock_songs(state.archive, ".mp3");
     // A URL entry in the table the studio sent before the list's window was built.
     url_entry& radio = state.media.url_table[3];
     write_field(radio.name, "Radio Three");
@@ -108,6 +112,11 @@ TEST_F(WorkWindowsTest, WhatTheListsTookBeforeTheirWindowsIsOnShow) {
     }
     program->ports().find<ElementListDisplay>()->display_playlist(1);
 
+    win->maintab()->show();
+    ListView* songs = program->playlistview()(list_number::songs);
+    ASSERT_NE(songs, nullptr);
+    EXPECT_TRUE(win->page(1)->isAncestorOf(songs));
+    EXPECT_EQ(songs->rows().row_count(), 2);
     win->show_page(2);
     ListView* edit = program->playlistview()(list_number::edit);
     ASSERT_NE(edit, nullptr);
