@@ -143,6 +143,7 @@ void ProgramConfiguration::load_studio_settings() {
     };
     hooks.end_program = [&program](const std::string& code) { program.set_close_request(code); };
     hooks.apply_list_looks = [this] {
+        song_list_styled_ = true;
         look_->apply_song_list_style();
         song_columns_->impostacolonnecanzoni();
         look_->imposta_listview(-1);
@@ -151,6 +152,7 @@ void ProgramConfiguration::load_studio_settings() {
 }
 
 void ProgramConfiguration::apply_list_look() {
+    if (song_list_styled_) look_->apply_song_list_style();
     look_->imposta_listview(-1);
     look_->imposta_caratteri(1);
     look_->imposta_caratteri(2);

@@ -75,6 +75,8 @@ private:
     std::unique_ptr<FolderList> folders_;
     std::unique_ptr<FolderListDirectory> folder_directory_;
     std::unique_ptr<ListLook> look_;
+    // The studio's settings gave the song lists their style: a song list built later gets it too.
+    bool song_list_styled_ = false;
     FixedDeviceList no_devices_;
     std::unique_ptr<DevicelessCardEngine> deviceless_engine_;
     void make_device_combos();

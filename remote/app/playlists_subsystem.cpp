@@ -346,6 +346,31 @@ ListView* ProgramPlaylists::create_element_list(int list, QWidget* parent) {
 }
 
 void ProgramPlaylists::build_work_windows() {
+    // The editor and the manual playlists are built when their pages are first needed (MainWindow).
+    MainWindow* main = program_->main_window();
+    if (!main) return;
+    main->set_page_builder(2, [this] { build_editor_window(); });
+    main->set_page_builder(5, [this] { build_live_list_window(); });
+    // After the start-up a list displayed without its view needs its window now.
+    lists_->set_view_needed([this](int list) {
+        if (!program_->started()) return;
+        if (MainWindow* w = program_->main_window()) w->build_page_of_list(list);
+    });
+}
+
+PlaylistEditorWindow* ProgramPlaylists::editor_window() {
+    if (!editor_window_)
+        if (MainWindow* main = program_ ? program_->main_window() : nullptr) main->build_page(2);
+    return editor_window_.get();
+}
+
+LiveListWindow* ProgramPlaylists::live_list_window() {
+    if (!live_window_)
+        if (MainWindow* main = program_ ? program_->main_window() : nullptr) main->build_page(5);
+    return live_window_.get();
+}
+
+void ProgramPlaylists::build_editor_window() {
     MainWindow* main = program_->main_window();
     RemoteProgram& program = *program_;
     PlaylistEditorWindowHooks e;
@@ -368,7 +393,19 @@ void ProgramPlaylists::build_work_windows() {
                                                             main ? main->page(2) : nullptr, std::move(e));
     editor_window_->build_playlist_editor_window();
     editor_questions_->set_owner(editor_window_->editascaletta());
+    // What the commands and the lists did meanwhile: the editor's values, the edit list's rows and
+    // look, and the panels that go on its pages.
+    editor_window_->show_values();
+    if (QWidget* page = podcast_page())
+        for (const std::function<void(QWidget*)>& fill : podcast_page_fills_) fill(page);
+    podcast_page_fills_.clear();
+    program.work_window_built();
+    if (program.started()) lists_->display_playlist(1);
+}
 
+void ProgramPlaylists::build_live_list_window() {
+    MainWindow* main = program_->main_window();
+    RemoteProgram& program = *program_;
     LiveListWindowHooks l;
     l.add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
     l.create_element_list = [this](int list, QWidget* parent) { return create_element_list(list, parent); };
@@ -377,6 +414,8 @@ void ProgramPlaylists::build_work_windows() {
     live_window_->build_manual_playlists_window();
     groups_->set_view(live_window_.get());
     live_questions_->set_owner(live_window_->frplaylistmanuali());
+    program.work_window_built();
+    if (program.started()) lists_->display_playlist(2);
 }
 
 void ProgramPlaylists::open_date_picker(int label, std::int32_t day,
@@ -423,7 +462,7 @@ void ProgramPlaylists::startup(StartupStep step) {
 void ProgramPlaylists::playlist_editor_command(int command) {
     guarded("playlist_editor_command", [&] {
         if (command == 140 || command == 141) {
-            if (editor_window_) editor_window_->filter_command(command);
+            if (PlaylistEditorWindow* w = editor_window()) w->filter_command(command);
             return;
         }
         if (editor_window_) editor_window_->take_selection();
@@ -536,6 +575,15 @@ std::vector<int> ProgramPlaylists::selected_edit_places() const {
 QWidget* ProgramPlaylists::podcast_page() const {
     QTabWidget* pages = editor_window_ ? editor_window_->pltab() : nullptr;
     return pages ? pages->widget(editor_page::podcast - 1) : nullptr;
+}
+
+void ProgramPlaylists::when_podcast_page(std::function<void(QWidget* page)> fill) {
+    if (!fill) return;
+    if (QWidget* page = podcast_page()) {
+        fill(page);
+        return;
+    }
+    podcast_page_fills_.push_back(std::move(fill));
 }
 
 void ProgramPlaylists::playlista_Timer(int list) {

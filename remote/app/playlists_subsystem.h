@@ -126,8 +126,9 @@ public:
     InsertPopupWindows* popup_windows() const { return popup_windows_.get(); }
     PropertiesWindow* properties_window() const { return properties_.get(); }
     ContextMenuWindow* context_menu_window() const { return context_menu_.get(); }
-    PlaylistEditorWindow* editor_window() const { return editor_window_.get(); }
-    LiveListWindow* live_list_window() const { return live_window_.get(); }
+    // The windows of pages 2 and 5, built now when they were not yet (nullptr without a main window).
+    PlaylistEditorWindow* editor_window();
+    LiveListWindow* live_list_window();
     EventWindow* event_window() const { return event_window_.get(); }
     DatePicker* date_picker() const { return date_picker_.get(); }
 
@@ -185,7 +186,7 @@ public:
     PlaylistFiles& files() override;
     std::string playlist_title() const override;
     std::vector<int> selected_edit_places() const override;
-    QWidget* podcast_page() const override;
+    void when_podcast_page(std::function<void(QWidget* page)> fill) override;
 
     void playlista_Timer(int list);
     // build_event_window: the event dialog (menu code 14 of the playlist menu).
@@ -209,6 +210,9 @@ private:
     ListView* create_element_list(int list, QWidget* parent);
     void show_insert_popup(int mode);
     void build_work_windows();
+    void build_editor_window();
+    void build_live_list_window();
+    QWidget* podcast_page() const;
     void open_date_picker(int label, std::int32_t day, std::function<void(int, std::int32_t)> then);
 
     RemoteProgram* program_ = nullptr;
@@ -246,6 +250,8 @@ private:
     std::function<void(const std::string& path)> shell_open_;
     std::function<std::vector<DesktopWindow>()> desktop_windows_;
     bool colour_sample_styled_ = false;
+    // The podcast panel's fill, waiting for the editor's window.
+    std::vector<std::function<void(QWidget* page)>> podcast_page_fills_;
 };
 
 }  // namespace vorna

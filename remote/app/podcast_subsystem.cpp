@@ -1,6 +1,7 @@
 // The podcast renderer bound to the running program.
 // The playlist headers come before the Qt headers: a record field is named like Qt's "slots" keyword.
 #include "remote/app/podcast_subsystem.h"
+#include "remote/main/main_window.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/playlists/podcast_lists.h"
@@ -94,16 +95,24 @@ void ProgramPodcast::wire(RemoteProgram& program) {
     });
 }
 
+PodcastWindow* ProgramPodcast::window() {
+    if (!window_ && program_)
+        if (MainWindow* main = program_->main_window()) main->build_page(2);
+    return window_.data();
+}
+
 void ProgramPodcast::startup(StartupStep step) {
     if (step != StartupStep::work_windows || !panel_ || !program_) return;
     // A program without the playlist editor's window (no page, or a page not laid out yet) shows no
     // panel; the render list and the renderer work without it.
     PodcastLists* playlists = program_->ports().find<PodcastLists>();
-    QWidget* page = playlists ? playlists->podcast_page() : nullptr;
-    if (!page || !page->layout()) return;
-    window_ = new PodcastWindow(*panel_, program_->state().config.texts,
-                                program_->state().audio.encoder_preset_table.all(), page);
-    page->layout()->addWidget(window_);
+    if (!playlists) return;
+    playlists->when_podcast_page([this](QWidget* page) {
+        if (!page || !page->layout() || window_) return;
+        window_ = new PodcastWindow(*panel_, program_->state().config.texts,
+                                    program_->state().audio.encoder_preset_table.all(), page);
+        page->layout()->addWidget(window_);
+    });
 }
 
 }  // namespace vorna

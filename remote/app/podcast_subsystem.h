@@ -48,7 +48,8 @@ public:
     PodcastRenderer* renderer() { return renderer_.get(); }
     PodcastPanel* panel() { return panel_.get(); }
     // nullptr until the work windows are made.
-    PodcastWindow* window() { return window_.data(); }
+    // The panel, made with the playlist editor's window (built now when it was not yet).
+    PodcastWindow* window();
 
 private:
     RemoteProgram* program_ = nullptr;

@@ -281,11 +281,8 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
 void ProgramSongArchive::startup(StartupStep step) {
     switch (step) {
         case StartupStep::work_windows:
-            if (MainWindow* main = program_->main_window(); main && main->page(1)) {
-                window_->build_songlist_window(main->page(1));
-                for (int list : {list_number::songs, list_number::song_search})
-                    program_->adopt_list_view(list, window_->list(list));
-            }
+            if (MainWindow* main = program_->main_window(); main && main->page(1))
+                main->set_page_builder(1, [this] { build_song_list_window(); });
             break;
         case StartupStep::timers:
             aggiornalistacanzoni_ = std::make_unique<NamedTimer>("aggiornalistacanzoni", 250);
@@ -298,6 +295,22 @@ void ProgramSongArchive::startup(StartupStep step) {
         default:
             break;
     }
+}
+
+void ProgramSongArchive::build_song_list_window() {
+    window_->build_songlist_window(program_->main_window()->page(1));
+    for (int list : {list_number::songs, list_number::song_search})
+        program_->adopt_list_view(list, window_->list(list));
+    // What the archive holds already: its songs, their genres, the lists' columns and look.
+    window_->aggiorna_cbgenere();
+    window_->listacanzoniricarica();
+    program_->work_window_built();
+}
+
+SongListWindow* ProgramSongArchive::window() {
+    if (window_ && !window_->songlist() && program_)
+        if (MainWindow* main = program_->main_window()) main->build_page(1);
+    return window_.get();
 }
 
 void ProgramSongArchive::end(EndStep step) {

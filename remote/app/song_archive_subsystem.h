@@ -145,7 +145,8 @@ public:
     void end(EndStep step) override;
 
     SongArchive* archive() { return archive_.get(); }
-    SongListWindow* window() { return window_.get(); }
+    // The archive window, built now when its page was not yet.
+    SongListWindow* window();
     CsvExportWindow* csv_export_window() { return csv_.get(); }
     SongImporter* importer() { return importer_.get(); }
     SongImportWindow* import_window() { return import_window_.get(); }
@@ -195,6 +196,7 @@ public:
 private:
     void make_windows(RemoteProgram& program);
     void make_import(RemoteProgram& program);
+    void build_song_list_window();
     void register_commands(RemoteProgram& program);
     // The end of an import run (WM_APP_SONG_THREAD_DONE): finesongthread, then the archive load that
     // waited for it.

@@ -206,13 +206,11 @@ bool StaticVideoFiles::read_tag_trailer(const std::string& path, tag_trailer& ta
 
 void ProgramStreams::startup(StartupStep step) {
     if (step == StartupStep::work_windows) {
-        if (MainWindow* main = program_->main_window(); main && main->page(4)) {
-            list_window_->build_editaurl_window(main->page(4));
-            program_->adopt_list_view(list_number::urls, list_window_->list());
-        }
-        QWidget* owner = list_window_->editaurl();
-        if (!owner && program_->main_window()) owner = program_->main_window()->form();
-        if (dialog_) dialog_->set_owner(owner);
+        MainWindow* main = program_->main_window();
+        if (!main) return;
+        // The URL dialog stays in front of the main window until the list's window is built.
+        if (dialog_) dialog_->set_owner(main->form());
+        if (main->page(4)) main->set_page_builder(4, [this] { build_url_list_window(); });
         return;
     }
     if (step == StartupStep::timers) {
@@ -227,6 +225,22 @@ void ProgramStreams::startup(StartupStep step) {
         // After the audio engine started device 0.
         if (video_) video_->start_video_clock();
     }
+}
+
+void ProgramStreams::build_url_list_window() {
+    MainWindow* main = program_->main_window();
+    list_window_->build_editaurl_window(main->page(4));
+    program_->adopt_list_view(list_number::urls, list_window_->list());
+    if (dialog_ && list_window_->editaurl()) dialog_->set_owner(list_window_->editaurl());
+    // The entries the table took meanwhile, in the look of the other lists.
+    list_window_->display_url();
+    program_->work_window_built();
+}
+
+UrlListWindow* ProgramStreams::url_list_window() const {
+    if (program_ && !list_window_->editaurl())
+        if (MainWindow* main = program_->main_window()) main->build_page(4);
+    return list_window_.get();
 }
 
 void ProgramStreams::end(EndStep step) {

@@ -91,13 +91,15 @@ public:
     UrlConnect* url_connect() const { return connect_.get(); }
     video::MpvPlayers* players() const { return players_.get(); }
     NamedTimer* MPVSincroVideo() const { return sync_timer_.get(); }
-    UrlListWindow* url_list_window() const { return list_window_.get(); }
+    // The URL list's window, built now when its page was not yet.
+    UrlListWindow* url_list_window() const;
     UrlDialogWindow* url_dialog() const { return dialog_.get(); }
     UrlListCommands* url_commands() const { return commands_.get(); }
 
 private:
     void stop_video();
     void make_url_windows();
+    void build_url_list_window();
     void make_url_commands(RemoteProgram& program, const PortRegistry& registry);
     void make_video(RemoteProgram& program, StreamPlaying& engine);
 

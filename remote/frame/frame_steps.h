@@ -9,7 +9,8 @@
 namespace vorna {
 
 enum class StartupStep : std::uint8_t {
-    work_windows,      // the work windows of the five pages (the main window and its tab strip exist)
+    work_windows,      // the work windows of the five pages (the main window and its tab strip exist;
+                       // the main program builds each when its page is first needed)
     studio_link,       // the studio link joins the connection panel and reads the address book
     timers,            // the timers are made; those that run from the start are switched on
     outside_programs,  // the outside programs the start-up looks for

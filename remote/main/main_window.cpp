@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -168,6 +169,7 @@ void MainWindow::build_main_window() {
     maintab_->hide();
     connect(maintab_, &QTabWidget::currentChanged, this, [this](int) {
         guarded("maintab_Change", [&] {
+            build_page(shown_page());
             maintab_Change();
             // The song archive's rows and count may have changed while its page was hidden.
             if (SongListRefresh* songs = program_.ports().find<SongListRefresh>(); songs && shown_page() == 1)
@@ -237,6 +239,52 @@ QWidget* MainWindow::page(int n) const {
 
 void MainWindow::show_page(int n) {
     if (maintab_ && n >= 1 && n <= 5) maintab_->setCurrentIndex(n - 1);
+}
+
+void MainWindow::set_page_builder(int n, std::function<void()> build) {
+    if (n < 1 || n > 5) return;
+    page_builders_[static_cast<std::size_t>(n - 1)] = std::move(build);
+    if (painted_) build_next_page_when_idle();
+}
+
+bool MainWindow::page_built(int n) const {
+    return n >= 1 && n <= 5 && !page_builders_[static_cast<std::size_t>(n - 1)];
+}
+
+void MainWindow::build_page(int n) {
+    if (page_built(n)) return;
+    const std::function<void()> build = std::move(page_builders_[static_cast<std::size_t>(n - 1)]);
+    page_builders_[static_cast<std::size_t>(n - 1)] = nullptr;
+    // Controls made in a page on show would stay hidden: the page is hidden while they are made.
+    QWidget* shown = page(n) && page(n)->isVisible() ? page(n) : nullptr;
+    if (shown) shown->hide();
+    guarded("build_page", build);
+    if (shown) shown->show();
+}
+
+void MainWindow::build_page_of_list(int list) {
+    // The list views of the pages' windows.
+    constexpr std::pair<int, int> kListPages[] = {{list_number::songs, 1},  {list_number::song_search, 1},
+                                                  {list_number::edit, 2},   {list_number::live, 5},
+                                                  {list_number::random_files, 3}, {list_number::urls, 4}};
+    for (const auto& [l, n] : kListPages)
+        if (l == list) build_page(n);
+}
+
+void MainWindow::build_pages() {
+    for (int n = 1; n <= 5; ++n) build_page(n);
+}
+
+void MainWindow::build_next_page_when_idle() {
+    QTimer::singleShot(0, this, [this] {
+        // Page 1 first: it is the one shown at the login.
+        for (int n : {1, 2, 5, 3, 4}) {
+            if (page_built(n)) continue;
+            build_page(n);
+            build_next_page_when_idle();
+            return;
+        }
+    });
 }
 
 WindowBounds MainWindow::main_window_bounds() const {
@@ -457,6 +505,18 @@ bool MainWindow::Screen_KeyPreview(QObject* target, QKeyEvent* e) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The pages still to be built are built once the window shows its controls; a page the tab strip
+    // shows before then is built at once.
+    if (event->type() == QEvent::Paint && !painted_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == form_) {
+        painted_ = true;
+        build_next_page_when_idle();
+        return false;
+    }
+    if (event->type() == QEvent::Show && watched == maintab_) {
+        build_page(shown_page());
+        return false;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->modifiers() & Qt::AltModifier) {

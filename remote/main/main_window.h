@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,17 @@ public:
     QWidget* page(int n) const;
     void show_page(int n);
     int shown_page() const;  // 1..5
+    // The work window of page n is built by its part when the page is first needed: when it is
+    // shown, when a command needs its window (build_page), or in an idle turn after the main window
+    // was first painted (one page a turn), so that it is ready before the operator can click on it.
+    // The builder runs once; a page without one stays as it is.
+    void set_page_builder(int n, std::function<void()> build);
+    void build_page(int n);
+    bool page_built(int n) const;
+    // The page whose window holds list view `list` is built now (nothing for a list on no page).
+    void build_page_of_list(int list);
+    // Every page not yet built is built now.
+    void build_pages();
     ListView* address_book() const { return address_book_; }
 
     // The tool band and its connection panel (nullptr before build_main_window).
@@ -108,6 +120,8 @@ private:
     void run_menu_command(int id);
     bool upload_list_exists() const;
     void ask_to_end();
+    // The next page still to be built, in the next idle turn.
+    void build_next_page_when_idle();
 
     RemoteProgram& program_;
     // The parts the main window drives, found once when it is built. Each may be null in a program
@@ -136,6 +150,8 @@ private:
     QHBoxLayout* band_row_ = nullptr;
     int band_insert_at_ = 0;
     bool asking_to_close_ = false;  // a question of Win_1_Close is open
+    std::array<std::function<void()>, 5> page_builders_;
+    bool painted_ = false;  // the window's first paint happened
 };
 
 }  // namespace vorna

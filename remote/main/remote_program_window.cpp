@@ -113,6 +113,11 @@ RemoteProgram::~RemoteProgram() {
     set_ui_texts(nullptr);
 }
 
+ControlArray<ListView>& RemoteProgram::playlistview() {
+    if (started_ && main_) main_->build_pages();
+    return playlistview_;
+}
+
 void RemoteProgram::adopt_list_view(int list, ListView* view) {
     if (!view) return;
     if (playlistview_(list) != view) playlistview_.add(list, view);
@@ -129,6 +134,12 @@ bool RemoteProgram::connected() const {
 }
 
 void RemoteProgram::startup_step(StartupStep step) { frame_.startup_step(step); }
+
+void RemoteProgram::work_window_built() {
+    if (!lists_look_applied_) return;
+    startup_step(StartupStep::list_look);
+    startup_step(StartupStep::song_columns);
+}
 
 void RemoteProgram::end_step(EndStep step) { frame_.end_step(step, "vornaremotefine"); }
 
@@ -260,7 +271,8 @@ bool RemoteProgram::start() {
     // 14. Then, as no other copy works in <App>, what interrupted writes of an earlier run left goes.
     if (!process_->single_instance_check()) return false;
 
-    // 15. The work windows of the five pages.
+    // 15. The work windows of the five pages: each part gives the main window the builder of its
+    // page's window, which runs when the page is first needed or in the turns after the first paint.
     startup_step(StartupStep::work_windows);
 
     // 16.
@@ -288,6 +300,7 @@ bool RemoteProgram::start() {
     settings_files_->load_session_state();
     startup_step(StartupStep::list_look);
     startup_step(StartupStep::song_columns);
+    lists_look_applied_ = true;
 
     // 36, 37.
     restore_window_placement(main_->form(), kPlacementKey, id.name, "Win_1");

@@ -143,7 +143,9 @@ public:
     // tmaggiornadialog: started by the question dialog's activation (WM_APP_DIALOG_ACTIVATED) with
     // its value in the tag; nullptr before the start-up's timer step.
     NamedTimer* tmaggiornadialog() const { return tmaggiornadialog_.get(); }
-    ControlArray<ListView>& playlistview() { return playlistview_; }
+    // The list views by number. A caller that reaches into them after the start-up needs the lists
+    // of every page: the pages' windows not built yet are built first.
+    ControlArray<ListView>& playlistview();
     // A list view a window built becomes element `list` of playlistview and gets the list views'
     // event procedures (the element lists' display, when the playlists are there).
     void adopt_list_view(int list, ListView* view);
@@ -169,6 +171,10 @@ public:
     // The question dialog's state (ask_with_buttons).
     QPointer<QWidget> question_dialog_owner;
     std::int32_t question_dialog_open = 0;
+
+    // A work window built after the start-up's list look (on its page's first need) gets the look
+    // of the lists the start-up gave the others.
+    void work_window_built();
 
     // Whether the start-up reached its end and whether the end procedure ran.
     bool started() const { return started_; }
@@ -214,6 +220,7 @@ private:
     ImageList iml_, iml48_, iml24_;
     std::unique_ptr<ProgramProcess> process_;
     bool language_loaded_ = false;
+    bool lists_look_applied_ = false;
     bool started_ = false;
     bool ended_ = false;
     bool exit_written_ = false;

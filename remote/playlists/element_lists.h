@@ -11,6 +11,7 @@
 // Threading: user-interface thread only; worker threads never touch the lists.
 #pragma once
 
+#include <functional>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -76,6 +77,9 @@ public:
     // The view of list 0, 1 or 2 (nullptr: the list has no view, display_playlist only computes).
     void set_view(int list, PlaylistRows* rows);
     PlaylistRows* view(int list) const;
+    // Called when list 1 or 2 is displayed while it has no view: its window may be built when first
+    // needed (set_view then gives the view before the display goes on).
+    void set_view_needed(std::function<void(int list)> needed) { view_needed_ = std::move(needed); }
     // The playlist editor's filter of list 1 (nullptr: no filter), once the editor window exists.
     void set_filter(const EditListFilter* filter) { filter_ = filter; }
 
@@ -135,6 +139,7 @@ private:
     ElementListPorts ports_;
     const EditListFilter* filter_ = nullptr;
     std::array<PlaylistRows*, 3> views_{};
+    std::function<void(int list)> view_needed_;
 };
 
 }  // namespace vorna

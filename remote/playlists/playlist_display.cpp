@@ -26,6 +26,7 @@ std::string clock_text(float seconds) { return nascondizeri(sectotime(seconds), 
 }  // namespace
 
 void Playlists::display_playlist(int list_number) {
+    if ((list_number == 1 || list_number == 2) && !view(list_number) && view_needed_) view_needed_(list_number);
     int mark = 0, position = 0;
     try {
         display(list_number, mark, position);

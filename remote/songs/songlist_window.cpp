@@ -1000,6 +1000,8 @@ void SongListWindow::enable_list(int n, bool enabled) {
 }
 
 void SongListWindow::show_new_songs(const std::vector<std::int32_t>& songs) {
+    // Before the window is built its lists show the archive, new songs included, when it is.
+    if (!songlist_) return;
     ListView* views[] = {list(list_number::songs), list(list_number::song_search)};
     for (ListView* view : views)
         if (view) view->setUpdatesEnabled(false);
@@ -1020,7 +1022,7 @@ void SongListWindow::show_new_songs(const std::vector<std::int32_t>& songs) {
 
 void SongListWindow::reset_search() {
     reset_song_filters();
-    model(list_number::song_search)->clear_rows();
+    if (SongListModel* found = model(list_number::song_search)) found->clear_rows();
 }
 
 bool SongListWindow::available_now(std::int32_t song) const {

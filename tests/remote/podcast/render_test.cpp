@@ -67,7 +67,7 @@ public:
     PlaylistFiles& files() override { return files_; }
     std::string playlist_title() const override { return title; }
     std::vector<int> selected_edit_places() const override { return selected; }
-    QWidget* podcast_page() const override { return nullptr; }
+    void when_podcast_page(std::function<void(QWidget*)>) override {}
 
 private:
     Playlists& lists_;
