@@ -5,6 +5,7 @@
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_list.h"
 
@@ -19,13 +20,14 @@ struct CustomerCommands::Removal {
 
 CustomerCommands::CustomerCommands(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
                                    const LanguageTexts& texts, StudioSender& studio, BreakWrites& writes,
-                                   CustomerCommandHooks hooks)
+                                   OperatorQuestions& questions, CustomerCommandHooks hooks)
     : files_(files),
       breaks_(breaks),
       spot_(spot),
       texts_(texts),
       studio_(studio),
       writes_(writes),
+      questions_(questions),
       s_(std::move(hooks)) {}
 
 void CustomerCommands::add_customer() {
@@ -73,7 +75,7 @@ void CustomerCommands::next_removal(std::shared_ptr<Removal> r) {
     const std::string name = read_field(breaks_.customer_table[static_cast<std::size_t>(c)].name);
     const std::string buttons =
         texts_.text(544) + "|" + texts_.text(545) + "|" + texts_.text(547) + "|" + texts_.text(64);
-    s_.ask_with_buttons(r->caption + "\r\n" + name + " ?", buttons, [this, r, c](int answer) {
+    questions_.ask_with_buttons(r->caption + "\r\n" + name + " ?", buttons, [this, r, c](int answer) {
         try {
             if (answer == kAnswerCancel) return finish_removal();
             if (answer == kAnswerYes || answer == kAnswerYesToAll) {

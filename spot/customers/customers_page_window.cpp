@@ -43,9 +43,11 @@ std::vector<QString> record_fields(const std::string& record) {
 
 CustomersPage::CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
                              const LanguageTexts& texts, StudioSender& studio, BreakWrites& writes,
-                             CsvExports& csv, CustomersPageView view, CustomersPageHooks hooks)
+                             OperatorQuestions& questions, CsvExports& csv, CustomersPageView view,
+                             CustomersPageHooks hooks)
     : files_(files), breaks_(breaks), texts_(texts), csv_(csv), v_(std::move(view)), s_(std::move(hooks)) {
-    CustomerCommandHooks c = s_.commands;
+    CustomerCommandHooks c;
+    c.ask_text = s_.ask_text;
     c.refresh_page = [this] {
         if (v_.maintab_Change) v_.maintab_Change();
     };
@@ -53,7 +55,8 @@ CustomersPage::CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotData
     c.hide_card = [this] {
         if (s_.hide_card) s_.hide_card();
     };
-    commands_ = std::make_unique<CustomerCommands>(files, breaks, spot, texts, studio, writes, std::move(c));
+    commands_ = std::make_unique<CustomerCommands>(files, breaks, spot, texts, studio, writes, questions,
+                                                   std::move(c));
     if (v_.search)
         QObject::connect(v_.search, &QLineEdit::returnPressed, v_.search, [this] {
             guarded("tbricercacliente_KeyPress", [&] { tbricercacliente_KeyPress(13); });
@@ -82,9 +85,11 @@ void CustomersPage::aggiorna_lista_clienti() {
         std::string remembered;
         if (list.selected_rows().size() == 1) remembered = list.rows().tag(list.selected_rows().front());
         list.begin_update();
-        const std::vector<CustomerRow> rows = customer_list_rows(
-            breaks_, search, static_cast<CustomerFilter>(filter), today_day_number(),
-            [this](const validity_rule& rule, std::int32_t day) { return files_.check_calendario_spot(rule, day); });
+        const std::vector<CustomerRow> rows =
+            customer_list_rows(breaks_, search, static_cast<CustomerFilter>(filter), today_day_number(),
+                               [this](const validity_rule& rule, std::int32_t day) {
+                                   return files_.check_calendario_spot(rule, day);
+                               });
         std::vector<ListRow> out;
         out.reserve(rows.size());
         for (const CustomerRow& r : rows) {

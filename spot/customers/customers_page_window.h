@@ -40,8 +40,10 @@ struct CustomersPageView {
 
 // What the page asks of the customers part that owns it and the card.
 struct CustomersPageHooks {
-    // The commands' questions (refresh_page, show_card and hide_card are the page's own).
-    CustomerCommandHooks commands;
+    // The input box of the add command (prompt, title); the answer, empty when cancelled.
+    std::function<void(std::string_view prompt, std::string_view title,
+                       std::function<void(std::string)> then)>
+        ask_text;
     // show_customer_card for the customer (the card's tag and its tab 1), and hiding the card.
     std::function<void(std::int32_t customer)> show_card;
     std::function<void()> hide_card;
@@ -55,11 +57,11 @@ inline constexpr int kCustomersPage = 2;
 
 class CustomersPage {
 public:
-    // Its commands send to studio and write through writes; button 25 is the CSV export of list 2 (the
-    // rows as they are shown).
+    // Its commands send to studio, write through writes and ask through questions; button 25 is the
+    // CSV export of list 2 (the rows as they are shown).
     CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-                  StudioSender& studio, BreakWrites& writes, CsvExports& csv, CustomersPageView view,
-                  CustomersPageHooks hooks);
+                  StudioSender& studio, BreakWrites& writes, OperatorQuestions& questions, CsvExports& csv,
+                  CustomersPageView view, CustomersPageHooks hooks);
     ~CustomersPage();
 
     void aggiorna_lista_clienti();
