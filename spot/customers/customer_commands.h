@@ -3,6 +3,10 @@
 // in the breaks, one question per customer (yes, yes to all, no, cancel). The questions are
 // non-blocking: each answer continues the command.
 //
+// What differs from the studio's original program, for safety: the removal finds each customer again
+// by its name when its turn comes and at the answer, so a change of the table while a question is open
+// (a load of the studio's data) never removes a customer the operator was not asked about.
+//
 // Threading contract: user-interface thread only.
 #pragma once
 

@@ -152,5 +152,32 @@ TEST_F(CustomerCommandsTest, RemovalFollowsTheAnswers) {
     EXPECT_EQ(questions.back().substr(0, 8), "Remove\r\n");
 }
 
+// The questions do not wait: when the customers' table changes while one is open (a load of the
+// studio's data puts them at other places), the customer the operator said yes to is the one removed,
+// wherever it is now, and one that is gone is skipped.
+TEST_F(CustomerCommandsTest, RemovalTakesTheCustomerAskedAboutAfterTheTableChanged) {
+    const std::int32_t one = customer_on_air("One");
+    const std::int32_t two = customer_on_air("Two");
+    const std::int32_t three = customer_on_air("Three");
+    auto name_at = [this](std::int32_t c) {
+        return read_field(state->breaks.customer_table[static_cast<std::size_t>(c)].name);
+    };
+    asked.buttons = [&](const std::string& q, const std::string&, std::function<void(int)> then) {
+        questions.push_back(q);
+        if (questions.size() == 1) {
+            // While "One" is asked about: One and Two change places, Three is gone.
+            std::swap(state->breaks.customer_table[static_cast<std::size_t>(one)],
+                      state->breaks.customer_table[static_cast<std::size_t>(two)]);
+            state->breaks.customer_table[static_cast<std::size_t>(three)] = customer_record{};
+        }
+        then(kAnswerYes);
+    };
+    commands->remove_customers({one, three}, "Remove");
+    EXPECT_EQ(questions.size(), 1u);  // Three is not asked about: it is gone
+    EXPECT_EQ(name_at(one), "Two");
+    EXPECT_EQ(name_at(two), "");
+    EXPECT_EQ(find_customer_by_name(state->breaks, "One"), 0);
+}
+
 }  // namespace
 }  // namespace vorna
