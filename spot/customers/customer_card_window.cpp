@@ -433,6 +433,25 @@ void CustomerCardWindow::show_customer_picture() {
     set_tag(immaginecliente_, picture);  // the file the delete button removes
 }
 
+void CustomerCardWindow::open_on(std::int32_t c, bool first_page) {
+    build_customer_card_window();
+    set_customer(c);
+    if (first_page) tabs_->setCurrentIndex(0);
+    open_customer_card();
+}
+
+bool CustomerCardWindow::shown() const { return form_ && form_->isVisible(); }
+
+std::vector<int> CustomerCardWindow::take_selected_slots() {
+    std::vector<int> taken;
+    if (!objects_) return taken;
+    for (int row : objects_->selected_rows()) {
+        taken.push_back(row_slot(row));
+        objects_->set_selected(row, false);
+    }
+    return taken;
+}
+
 void CustomerCardWindow::hide() {
     if (form_) form_->hide();
 }

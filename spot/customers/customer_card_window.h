@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/forms/form.h"
 #include "platform/forms/named_timer.h"
@@ -73,6 +74,12 @@ public:
     void show_customer_card();
     // show_customer_card for an operator who asked for the card: it comes to the front.
     void open_customer_card();
+    // The card built and opened on the customer: on its tab 1 (first_page), else on the page it shows.
+    void open_on(std::int32_t c, bool first_page);
+    // Whether the card is shown now.
+    bool shown() const;
+    // The slots of the objects list's selected rows, in selection order; the rows are unselected.
+    std::vector<int> take_selected_slots();
     // The customer's picture (immaginecliente) looked up again by the card's caption, as when a cover
     // arrives from the studio.
     void show_customer_picture();

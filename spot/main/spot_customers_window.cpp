@@ -167,22 +167,9 @@ void SpotCustomers::make_page(StudioSender& studio, CsvExports& csv) {
                           std::function<void(std::string)> then) {
         ask_text_box(main.form(), std::string(prompt), std::string(title), "", std::move(then));
     };
-    ps.show_card = [this](std::int32_t c) {
-        card_window_->build_customer_card_window();
-        card_window_->set_customer(c);
-        card_window_->tabcartellacliente()->setCurrentIndex(0);
-        card_window_->open_customer_card();
-    };
-    ps.hide_card = [this] { card_window_->hide(); };
-    ps.load_card = [this](std::int32_t c) {
-        card_window_->build_customer_card_window();
-        card_window_->set_customer(c);
-        card_window_->open_customer_card();
-    };
-    ps.card_visible = [this] { return card_window_->form() && card_window_->form()->isVisible(); };
-    page_ =
-        std::make_unique<CustomersPage>(program_->data(), state.breaks, state.spot, state.config.texts,
-                                        studio, *schedule_, *questions_, csv, std::move(pv), std::move(ps));
+    page_ = std::make_unique<CustomersPage>(program_->data(), state.breaks, state.spot, state.config.texts,
+                                            studio, *schedule_, *questions_, csv, *card_window_,
+                                            std::move(pv), std::move(ps));
 }
 
 // The page's refresh and commands, the card's reload and commands, and the break contents page's
@@ -191,7 +178,7 @@ void SpotCustomers::join_main_window() {
     SpotMainWindow& main = *program_->main_window();
     main.set_page_refresh(kCustomersPage, [this] { page_->aggiorna_lista_clienti(); });
     main.set_card_reload([this] {
-        if (card_window_->form() && card_window_->form()->isVisible()) card_window_->show_customer_card();
+        if (card_window_->shown()) card_window_->show_customer_card();
     });
     main.set_command_target(SpotCommandOwner::customers,
                             [this](int code) { page_->pulsanticliente_Click(code); });
@@ -204,14 +191,7 @@ void SpotCustomers::join_main_window() {
 }
 
 std::vector<int> SpotCustomers::take_selected_slots() {
-    std::vector<int> taken;
-    ListView* list = card_window_ ? card_window_->listaoggetticliente() : nullptr;
-    if (!list) return taken;
-    for (int row : list->selected_rows()) {
-        taken.push_back(card_window_->row_slot(row));
-        list->set_selected(row, false);
-    }
-    return taken;
+    return card_window_ ? card_window_->take_selected_slots() : std::vector<int>{};
 }
 
 void SpotCustomers::customer_card_command(int code) {
