@@ -1,7 +1,7 @@
 // The spot program's customers, put together: the customers page of the main window, the customer
-// card with its commands (its properties command opens the element windows' properties window) and
-// the break contents page's duration update button, joined to the program's main window, questions,
-// studio link and message hub (WM_APP_CUSTOMER_ITEMS_COMMAND). A part of the spot program.
+// card with its commands and the break contents page's duration update button, joined to the
+// program's main window, questions, studio link, message hub (WM_APP_CUSTOMER_ITEMS_COMMAND) and the
+// windows of the other parts the card opens (CustomerCardPorts). A part of the spot program.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -26,12 +26,7 @@ namespace vorna {
 class BreakSchedule;
 class CsvExports;
 class PrelistenWindow;
-class PrintPeriods;
 class SongCovers;
-class SpotElementWindows;
-class SpotItemPopups;
-class SpotPlacementWindows;
-class SpotReportWindows;
 class StudioSender;
 
 class SpotCustomers final : public SpotSubsystem, public CustomerCardSelection {
