@@ -18,6 +18,7 @@
 #include "spot/customers/customer_card_window.h"
 #include "spot/customers/customers_page_window.h"
 #include "spot/main/customer_card_selection.h"
+#include "spot/main/open_customer_card.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/main/spot_subsystems.h"
 
@@ -29,7 +30,7 @@ class PrelistenWindow;
 class SongCovers;
 class StudioSender;
 
-class SpotCustomers final : public SpotSubsystem, public CustomerCardSelection {
+class SpotCustomers final : public SpotSubsystem, public CustomerCardSelection, public OpenCustomerCard {
 public:
     SpotCustomers();
     ~SpotCustomers() override;
@@ -51,6 +52,10 @@ public:
     // CustomerCardSelection.
     std::vector<int> take_selected_slots() override;
     void customer_card_command(int code) override;
+    // OpenCustomerCard.
+    void refresh_customer_card() override;
+    void refresh_customer_picture() override;
+    ListView* customer_card_list() override;
 
 private:
     // The schedule's pop-ups and print periods and the placement's windows are there only when the
