@@ -5,8 +5,17 @@
 #include "platform/core/log.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/operator_questions.h"
+#include "remote/settings/program_window.h"
 #include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_commands.h"
+#include "spot/elements/element_windows.h"
+#include "spot/placement/placement_windows.h"
+#include "spot/placement/spot_placement.h"
+#include "spot/reports/spot_report_windows.h"
+#include "spot/schedule_ui/print_periods.h"
+#include "spot/schedule_ui/schedule_item_popups.h"
 
 namespace vorna {
 
@@ -21,6 +30,21 @@ int slot_holding(const customer_record& rec, const playout_element& object) {
 
 }  // namespace
 
+PlacementRequest placement_request(const CardSelection& sel, bool automatic) {
+    PlacementRequest r;
+    r.customer = sel.customer;
+    r.slot = sel.object_combo_slot;
+    r.band = automatic ? sel.plan_band : sel.band_text;
+    r.position = automatic ? sel.plan_position : sel.position;
+    r.override_rules = automatic ? sel.plan_override_rules : sel.override_rules;
+    if (!automatic) return r;
+    r.override_caption = sel.plan_override_caption;
+    r.quantity = sel.plan_quantity;
+    r.first_break = sel.plan_first_break;
+    r.last_break = sel.plan_last_break;
+    return r;
+}
+
 struct CustomerCardCommands::Removal {
     std::int32_t customer = 0;
     std::vector<playout_element> objects;
@@ -32,8 +56,61 @@ struct CustomerCardCommands::Removal {
 
 CustomerCardCommands::CustomerCardCommands(CustomerCard& card, SpotDataTables& spot,
                                            const LanguageTexts& texts, StudioSender& studio,
-                                           CardCommandHooks hooks)
-    : card_(card), spot_(spot), texts_(texts), studio_(studio), s_(std::move(hooks)) {}
+                                           CustomerCardPorts ports, CardCommandHooks hooks)
+    : card_(card), spot_(spot), texts_(texts), studio_(studio), p_(ports), s_(std::move(hooks)) {}
+
+void CustomerCardCommands::show_error(const std::string& title, const std::string& text) {
+    p_.messages.show_message(title, text, kMessageError);
+}
+
+void CustomerCardCommands::open_calendar(const std::string& title, int hours) {
+    if (!p_.placement) return;
+    const std::int32_t c = spot_.current_customer, b = spot_.current_break, k = spot_.current_slot;
+    if (b == -1) {
+        p_.placement->open_customer_calendar(title, c, k);
+    } else if (b >= 0) {
+        p_.placement->open_break_calendar(title, hours != 0, b, k, k > 0 || c == -1);
+    }
+}
+
+void CustomerCardCommands::open_properties() {
+    // The element window acts on the item the spot slice names: a customer's spot or a break's item.
+    const bool of_break = spot_.current_break >= 0;
+    const SelectedItemRow row{of_break ? spot_.current_break : spot_.current_customer, spot_.current_slot, 0};
+    p_.elements.open_properties_window({&row, 1});
+}
+
+// The card's placement commands on the placement's windows.
+void CustomerCardCommands::placement(int code, const CardSelection& sel) {
+    SpotPlacementWindows* w = p_.placement;
+    if (!w) return;
+    switch (code) {
+        case 48:
+            w->open_grid(placement_request(sel, false), sel.position);
+            return;
+        case 49:
+            w->open_chooser(placement_request(sel, false), sel.position);
+            return;
+        case 50:
+            w->generate_plan(placement_request(sel, true));
+            return;
+        case 51:
+        case 57:
+            w->edit_placement_template();
+            return;
+        case 52:
+            w->apply_generated_plan();
+            return;
+        case 58:
+            w->apply_chosen_sequences();
+            return;
+        case 59:
+            w->apply_calendar_choice();
+            return;
+        default:
+            return;
+    }
+}
 
 void CustomerCardCommands::select(std::int32_t customer, std::int32_t brk, int slot) {
     spot_.current_customer = customer;
@@ -43,7 +120,7 @@ void CustomerCardCommands::select(std::int32_t customer, std::int32_t brk, int s
 
 int CustomerCardCommands::selected_object(const CardSelection& sel, bool tell) {
     if (sel.object_slots.empty()) {
-        if (tell && s_.message_box) s_.message_box(texts_.text(603) + "!");
+        if (tell) show_error(texts_.text(44), texts_.text(603) + "!");
         return 0;
     }
     const int slot = sel.object_slots.front();
@@ -61,30 +138,31 @@ void CustomerCardCommands::command(int code, const CardSelection& sel) {
             select(c, -1, 0);
             const int slot = card_.first_free_slot(c);
             if (slot == 0) {
-                if (s_.show_error) s_.show_error(texts_.text(580), texts_.text(384));
+                show_error(texts_.text(580), texts_.text(384));
                 return;
             }
             spot_.current_slot = slot;
-            if (s_.insert_popup) s_.insert_popup(0);
+            // The schedule's insert and edit pop-ups serve the card's element list too.
+            if (p_.popups) p_.popups->open_customer_popup(0);
             return;
         }
         case 41:
             if (sel.object_slots.empty()) {
-                if (s_.message_box) s_.message_box(texts_.text(603) + "!");
+                show_error(texts_.text(44), texts_.text(603) + "!");
                 return;
             }
             for (int slot : sel.object_slots) {
                 if (!rec || slot < kFirstSpotSlot || slot > kLastSpotSlot || rec->slots[slot].kind == 0)
                     continue;
                 select(c, -1, slot);
-                if (s_.replace_entry) s_.replace_entry();
+                if (p_.popups) p_.popups->run_customer_command(17);
                 return;
             }
             return;
         case 42:
         case 255: {
             if (sel.object_slots.empty()) {
-                if (s_.message_box) s_.message_box(texts_.text(603) + "!");
+                show_error(texts_.text(44), texts_.text(603) + "!");
                 return;
             }
             spot_.object_clipboard.fill(spot_.element_template[0]);
@@ -106,19 +184,18 @@ void CustomerCardCommands::command(int code, const CardSelection& sel) {
             const int slot = selected_object(sel, true);
             if (slot == 0) return;
             const std::string title(trim_blanks(sel.object_texts.empty() ? "" : sel.object_texts.front()));
-            playout_element& e = rec->slots[slot];
-            if (code == 43 && s_.open_calendar) s_.open_calendar(title, e, -1);
-            if (code == 44 && s_.open_properties) s_.open_properties(title, e);
+            if (code == 43) open_calendar(title, -1);
+            if (code == 44) open_properties();
             return;
         }
         case 45: {
             if (sel.object_slots.empty()) {
-                if (s_.show_error) s_.show_error(texts_.text(1547), texts_.text(603));
+                show_error(texts_.text(1547), texts_.text(603));
                 return;
             }
             const int slot = sel.object_slots.front();
             select(c, -1, slot);
-            if (s_.open_tails) s_.open_tails(c, slot);
+            p_.elements.open_tails_window(c, slot);
             studio_.send_to_studio(CustomerCard::tail_list_payload(c, slot));
             return;
         }
@@ -131,14 +208,14 @@ void CustomerCardCommands::command(int code, const CardSelection& sel) {
             write_debug_log(std::string(code == 48 ? "cmdcalendarioorari " : "cmdaggiungiorari ") +
                             sel.band_text);
             if (sel.object_combo_slot < 0) {
-                if (s_.show_error) s_.show_error(texts_.text(777), texts_.text(888));
+                show_error(texts_.text(777), texts_.text(888));
                 return;
             }
             if (sel.band_index < 0) {
-                if (s_.show_error) s_.show_error(texts_.text(777), texts_.text(512));
+                show_error(texts_.text(777), texts_.text(512));
                 return;
             }
-            if (s_.placement) s_.placement(code, sel);
+            placement(code, sel);
             return;
         }
         case 50:
@@ -147,13 +224,16 @@ void CustomerCardCommands::command(int code, const CardSelection& sel) {
         case 57:
         case 58:
         case 59:
-            if (s_.placement) s_.placement(code, sel);
+            placement(code, sel);
             return;
         case 56: {
             const std::int32_t n = card_.new_break_like(sel.chooser_first_break);
             if (n < 0) return;
             select(0, n, spot_.current_slot);
+            // The new break selected in the break list, its properties window open on it.
             if (s_.show_new_break) s_.show_new_break(n);
+            const std::int32_t breaks[] = {n};
+            p_.elements.open_break_properties(breaks);
             return;
         }
         default:
@@ -177,14 +257,15 @@ void CustomerCardCommands::next_removal(std::shared_ptr<Removal> r) {
     }
     const std::string buttons =
         texts_.text(544) + "|" + texts_.text(545) + "|" + texts_.text(547) + "|" + texts_.text(64);
-    s_.ask_with_buttons(texts_.text(1094) + " " + r->texts[i] + " ?", buttons, [this, r, remove](int answer) {
-        if (answer == kAnswerCancel) return finish_removal(*r);
-        if (answer == kAnswerYes || answer == kAnswerYesToAll) {
-            r->yes_to_all = answer == kAnswerYesToAll;
-            remove();
-        }
-        next_removal(r);
-    });
+    p_.questions.ask_with_buttons(texts_.text(1094) + " " + r->texts[i] + " ?", buttons,
+                                  [this, r, remove](int answer) {
+                                      if (answer == kAnswerCancel) return finish_removal(*r);
+                                      if (answer == kAnswerYes || answer == kAnswerYesToAll) {
+                                          r->yes_to_all = answer == kAnswerYesToAll;
+                                          remove();
+                                      }
+                                      next_removal(r);
+                                  });
 }
 
 void CustomerCardCommands::finish_removal(const Removal& r) {
@@ -197,16 +278,17 @@ void CustomerCardCommands::report(int code, const CardSelection& sel) {
     const int slot = selected_object(sel, true);
     if (slot == 0) return;
     const std::optional<CustomerCard::Period> proposed = card_.proposed_period(code, sel.customer, slot);
-    if (!proposed || !s_.ask_period) return;
+    // The schedule page asks the period; a program without it prints nothing.
+    if (!proposed || !p_.periods) return;
     const std::int32_t c = sel.customer;
-    s_.ask_period(
-        proposed->from, proposed->to, [this, code, c, slot](std::optional<CustomerCard::Period> chosen) {
-            if (!chosen) return;
-            const CustomerCard::Period p = card_.printed_period(code, *chosen);
-            if (s_.print_report)
-                s_.print_report(
-                    c, slot, p.from, p.to,
-                    code == 46 ? "Download/Sequences/PrintItem.rtf" : "Download/Sequences/LogItem.rtf");
+    p_.periods->ask_print_period(
+        proposed->from, proposed->to,
+        [this, code, c, slot](std::optional<std::pair<std::int32_t, std::int32_t>> days) {
+            if (!days) return;
+            const CustomerCard::Period p = card_.printed_period(code, {days->first, days->second});
+            p_.reports.stampacliente(
+                c, slot, p.from, p.to,
+                code == 46 ? "Download/Sequences/PrintItem.rtf" : "Download/Sequences/LogItem.rtf");
         });
 }
 
@@ -216,26 +298,24 @@ void CustomerCardCommands::airing_command(int mode, const CardSelection& sel) {
     select(spot_.current_customer, b, k);
     switch (mode) {
         case -1: {
-            if (!s_.popup_menu) return;
             const std::vector<std::string> entries = {texts_.text(28),  "-", texts_.text(240), "-",
                                                       texts_.text(136), "-", texts_.text(287), "-",
                                                       texts_.text(64)};
-            s_.popup_menu(entries, [this, sel](int chosen) {
+            p_.window.popup_menu(entries, [this, sel](int chosen) {
                 if (chosen >= 0) airing_command(chosen, sel);
             });
             return;
         }
         case 0:
-            if (k >= kFirstSpotSlot && k <= kLastSpotSlot && s_.show_airing) s_.show_airing(b, k);
+            if (k >= kFirstSpotSlot && k <= kLastSpotSlot && p_.popups) p_.popups->show_airing(b, k);
             return;
         case 2:
         case 4: {
             spot_.current_customer = 0;
             sequence_record* s = card_.sequence(b);
             if (!s || k < kFirstSpotSlot || k > kLastSpotSlot || s->slots[k].kind == 0) return;
-            const std::string title = card_.describe(s->slots[k]).line;
-            if (mode == 2 && s_.open_calendar) s_.open_calendar(title, s->slots[k], 0);
-            if (mode == 4 && s_.open_properties) s_.open_properties(title, s->slots[k]);
+            if (mode == 2) open_calendar(card_.describe(s->slots[k]).line, 0);
+            if (mode == 4) open_properties();
             return;
         }
         case 6:

@@ -3,8 +3,8 @@
 // list (customer_airing_command, WM_APP_CUSTOMER_ITEMS_COMMAND). They prepare the selection state
 // (current_customer, current_break, current_slot) and hand the object to the part that does the work:
 // the insertion pop-up, the calendar and properties windows, the tails window, the period window and
-// the reports, the placement windows. Questions and the period window do not wait: their answers
-// continue the command.
+// the reports, the placement windows (the ports of CustomerCardPorts). Questions and the period
+// window do not wait: their answers continue the command.
 //
 // What differs from the studio's original program, for safety:
 // - Removing several objects finds each one again by its content when its turn comes, so the objects
@@ -25,6 +25,17 @@
 #include "spot/customers/customer_card.h"
 
 namespace vorna {
+
+class CommandButtonBars;
+class OperatorMessages;
+class OperatorQuestions;
+class PrintPeriods;
+class ProgramWindow;
+class SpotElementWindows;
+class SpotItemPopups;
+class SpotPlacementWindows;
+class SpotReportWindows;
+struct PlacementRequest;
 
 // What the card shows when a command runs.
 struct CardSelection {
@@ -52,54 +63,53 @@ struct CardSelection {
     std::string plan_override_caption;
 };
 
-// What the card's commands ask of the customers part that owns them: its questions and menus, the
-// windows of the other parts it opens (the schedule's pop-ups and the placement windows when the
-// program has those pages), and the card and the main window refreshed.
+// The windows of the other parts the card and its commands reach. Found once when the customers part
+// is wired.
+struct CustomerCardPorts {
+    // The removal questions (answers 11..) and the error messages.
+    OperatorQuestions& questions;
+    OperatorMessages& messages;
+    // The main window: the owner the card stays in front of (and moves onto the screen of), and the
+    // airing list's pop-up menu.
+    ProgramWindow& window;
+    // The card's command buttons join the program's buttons (the main window dispatches their presses
+    // to customer_card_command).
+    CommandButtonBars& buttons;
+    // The properties window on an object or an airing, the tails window, the new break's properties
+    // window (command 56) and the picture buttons (cmdimmagine_Click 7 load, 8 delete).
+    SpotElementWindows& elements;
+    // stampacliente of the reports (46, 47).
+    SpotReportWindows& reports;
+    // The schedule's insert and remove/edit pop-ups with the replace entry (17), and an airing shown
+    // in the break contents. May be null (a program without the schedule page): then none opens.
+    SpotItemPopups* popups = nullptr;
+    // The validity calendar and the placement windows (48-52, 57-59), told when the card's manual
+    // choices change and hidden when it closes. May be null (a program without the placement page):
+    // then these commands do nothing and the chooser lists no break.
+    SpotPlacementWindows* placement = nullptr;
+    // periododistampa of the schedule page. May be null: then the reports print nothing.
+    PrintPeriods* periods = nullptr;
+};
+
+// What the card's commands ask of the customers part that owns them after a change: the card and the
+// main window refreshed, and a new break shown in the main window's break list.
 struct CardCommandHooks {
-    // ask_with_buttons (question, buttons joined by "|"); the answer 11.. (0 closed).
-    std::function<void(const std::string& question, const std::string& buttons,
-                       std::function<void(int)> then)>
-        ask_with_buttons;
-    // show_message of the error kind; and the plain message box (program title, stop icon).
-    std::function<void(const std::string& title, const std::string& text)> show_error;
-    std::function<void(const std::string& text)> message_box;
-    // A pop-up menu ("-" a separator); the chosen entry's index, -1 none.
-    std::function<void(const std::vector<std::string>& entries, std::function<void(int)> then)> popup_menu;
-    // build_insert_remove_popups (0 insert) for the current slot; the replace entry (17) of it.
-    std::function<void(int mode)> insert_popup;
-    std::function<void()> replace_entry;
-    // open_calendar_window (title, element, hour boxes -1 or 0) and open_properties_window.
-    std::function<void(const std::string& title, playout_element& element, int hours)> open_calendar;
-    std::function<void(const std::string& title, playout_element& element)> open_properties;
-    // build_tails_window for (customer, slot).
-    std::function<void(std::int32_t customer, int slot)> open_tails;
-    // periododistampa: then gets the two days, or nothing when cancelled.
-    std::function<void(std::int32_t from, std::int32_t to,
-                       std::function<void(std::optional<CustomerCard::Period>)> then)>
-        ask_period;
-    // stampacliente (customer, slot, from, to, template path under the program folder).
-    std::function<void(std::int32_t customer, int slot, std::int32_t from, std::int32_t to,
-                       const std::string& template_file)>
-        print_report;
-    // The placement windows (48 calendar, 49 manual chooser, 50 automatic, 51/57 template, 52, 58, 59)
-    // on the card's choices.
-    std::function<void(int code, const CardSelection& selection)> placement;
-    // Mode 0: the airing shown in the main window's break contents.
-    std::function<void(std::int32_t brk, int slot)> show_airing;
-    // Command 56: the new break shown in the break list with its properties window.
-    std::function<void(std::int32_t brk)> show_new_break;
     // The card (show_customer_card) and the main window (maintab_Change).
     std::function<void()> refresh_card;
     std::function<void()> refresh_main;
+    // Command 56: the break list shown with the new break selected (its properties window then opens).
+    std::function<void(std::int32_t brk)> show_new_break;
 };
+
+// A placement request of the card's choices: the manual chooser's and the grid's (automatic false) or
+// the automatic placement's.
+PlacementRequest placement_request(const CardSelection& selection, bool automatic);
 
 class CustomerCardCommands {
 public:
     // The tail list request goes to studio.
     CustomerCardCommands(CustomerCard& card, SpotDataTables& spot, const LanguageTexts& texts,
-                         StudioSender& studio, CardCommandHooks hooks);
-
-    CardCommandHooks& services() { return s_; }
+                         StudioSender& studio, CustomerCardPorts ports, CardCommandHooks hooks);
 
     // customer_card_command (code) for the card as it is now.
     void command(int code, const CardSelection& selection);
@@ -115,11 +125,19 @@ private:
     // The first selected row with an object: its slot, 0 when none (and the message then).
     int selected_object(const CardSelection& selection, bool tell);
     void select(std::int32_t customer, std::int32_t brk, int slot);
+    // The calendar window on the item current_customer, current_break and current_slot name: a spot
+    // of the customer (with its hours) or an airing's break item (hours 0: without them).
+    void open_calendar(const std::string& title, int hours);
+    // The properties window on the item that current_break (or current_customer) and current_slot name.
+    void open_properties();
+    void placement(int code, const CardSelection& selection);
+    void show_error(const std::string& title, const std::string& text);
 
     CustomerCard& card_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
     StudioSender& studio_;
+    CustomerCardPorts p_;
     CardCommandHooks s_;
 };
 

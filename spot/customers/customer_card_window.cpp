@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "platform/core/errors.h"
+#include "platform/core/messages.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
@@ -27,7 +28,14 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/prelisten/prelisten_window.h"
+#include "remote/records/window_messages.h"
+#include "remote/settings/command_button_bars.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/program_window.h"
 #include "remote/songs/song_covers.h"
+#include "spot/elements/element_windows.h"
+#include "spot/placement/placement_windows.h"
+#include "spot/schedule_ui/schedule_item_popups.h"
 
 // The records' field "slots" is used below; no Qt keyword is.
 #undef slots
@@ -62,7 +70,8 @@ void set_text_of(QWidget* w, const std::string& text) {
 CustomerCardWindow::CustomerCardWindow(CustomerCard& card, CustomerCardCommands& commands,
                                        SpotDataTables& spot, const LanguageTexts& texts,
                                        const ImageList* images, PrelistenWindow& prelisten,
-                                       SongCovers& covers, CustomerCardWindowHooks hooks)
+                                       SongCovers& covers, CustomerCardPorts ports,
+                                       CustomerCardWindowHooks hooks)
     : card_(card),
       commands_(commands),
       spot_(spot),
@@ -70,6 +79,7 @@ CustomerCardWindow::CustomerCardWindow(CustomerCard& card, CustomerCardCommands&
       images_(images),
       prelisten_(prelisten),
       covers_(covers),
+      p_(ports),
       s_(std::move(hooks)) {}
 
 CustomerCardWindow::~CustomerCardWindow() { delete form_.data(); }
@@ -80,7 +90,7 @@ QWidget* CustomerCardWindow::tbinfocliente(int i) const {
 
 void CustomerCardWindow::build_customer_card_window() {
     if (form_) return;
-    form_ = new Form("cartellacliente", s_.main_form ? s_.main_form() : nullptr);
+    form_ = new Form("cartellacliente", p_.window.owner_window());
     // A tool window of the main window: the operator works in both, and the card stays in front.
     form_->setWindowFlag(Qt::Tool);
     form_->setWindowIcon(QIcon());
@@ -193,7 +203,11 @@ void CustomerCardWindow::build_page_1(QWidget* page) {
         auto* b = make_control_at<QPushButton>(picture, "cmdimmagine", index);
         b->setText(caption(texts_, index == 7 ? 98 : 417));
         QObject::connect(b, &QPushButton::clicked, picture, [this, index] {
-            if (s_.picture_button) guarded("cmdimmagine_Click", [&] { s_.picture_button(index); });
+            // The customer's picture, named after the card's caption (the customer's name).
+            guarded("cmdimmagine_Click", [&] {
+                p_.elements.customer_picture_command(index, immaginecliente_,
+                                                     from_qstring(form_->windowTitle()));
+            });
         });
         prow->addWidget(b);
     }
@@ -209,14 +223,7 @@ CommandButton* CustomerCardWindow::add_button(QWidget* bar, int number, const ch
     set_picture(b->icon(), picture, 32);
     b->set_caption_text(to_qstring(text));
     place_command_button(b, left, 2, kButtonPitch - 4);
-    if (s_.add_command_button) {
-        s_.add_command_button(b);
-    } else {
-        style_command_button(b);
-        QObject::connect(b, &CommandButton::mouse_down, bar, [this, number](int button, int, int, int) {
-            if (button == 1) guarded("customer_card_command", [&] { customer_card_command(number); });
-        });
-    }
+    p_.buttons.add_command_button(b);
     return b;
 }
 
@@ -286,12 +293,12 @@ void CustomerCardWindow::build_page_3(QWidget* page) {
                            {caption(texts_, 614), 820}});
     column->addWidget(airings_, 1);
     QObject::connect(airings_, &ListView::mouse_down, page, [this](int button, int, int, int) {
-        if (button == 2 && s_.post_airing_command) s_.post_airing_command(-1);
+        if (button == 2) post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, -1, 0);
     });
     QObject::connect(airings_, &ListView::double_click, page, [this] {
-        if (airings_->selected_row() < 0 || !s_.post_airing_command) return;
+        if (airings_->selected_row() < 0) return;
         const QPoint p = airings_->viewport()->mapFromGlobal(QCursor::pos());
-        s_.post_airing_command(p.x() > 0 && p.x() < 121 ? 0 : 2);
+        post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, p.x() > 0 && p.x() < 121 ? 0 : 2, 0);
     });
     PlacementChoices& remembered = card_.choices();
     auto labelled = [&](QWidget* frame, QGridLayout* grid, int row, int text, QWidget* w) {
@@ -389,7 +396,7 @@ std::int32_t CustomerCardWindow::customer() const { return form_ ? std::atoi(tag
 
 void CustomerCardWindow::show_customer_card() {
     build_customer_card_window();
-    QWidget* main = s_.main_form ? s_.main_form() : nullptr;
+    QWidget* main = p_.window.owner_window();
     if (main && main->screen() && form_->screen() && main->screen() != form_->screen()) {
         const QRect m = main->frameGeometry();
         form_->move(m.left() + m.width() - form_->width() - 14, m.top() + m.height() - form_->height() - 140);
@@ -424,6 +431,25 @@ void CustomerCardWindow::show_customer_picture() {
     const std::string picture = customer_picture(from_qstring(form_->windowTitle()));
     immaginecliente_->setPixmap(picture.empty() ? QPixmap() : QPixmap(to_qstring(picture)));
     set_tag(immaginecliente_, picture);  // the file the delete button removes
+}
+
+void CustomerCardWindow::open_on(std::int32_t c, bool first_page) {
+    build_customer_card_window();
+    set_customer(c);
+    if (first_page) tabs_->setCurrentIndex(0);
+    open_customer_card();
+}
+
+bool CustomerCardWindow::shown() const { return form_ && form_->isVisible(); }
+
+std::vector<int> CustomerCardWindow::take_selected_slots() {
+    std::vector<int> taken;
+    if (!objects_) return taken;
+    for (int row : objects_->selected_rows()) {
+        taken.push_back(row_slot(row));
+        objects_->set_selected(row, false);
+    }
+    return taken;
 }
 
 void CustomerCardWindow::hide() {
@@ -532,7 +558,10 @@ void CustomerCardWindow::cblistasequenze_Click(int index) {
     QComboBox* band = bands_[static_cast<std::size_t>(index & 1)];
     if (index == 0) {
         card_.choices().band[0] = band->currentIndex();
-        if (s_.placement_choices_changed) s_.placement_choices_changed();
+        if (p_.placement) {
+            const CardSelection sel = selection();
+            p_.placement->card_choices_changed(placement_request(sel, false), sel.position);
+        }
         return;
     }
     for (QComboBox* t : times_) t->clear();
@@ -552,8 +581,9 @@ void CustomerCardWindow::cmdnomecliente_Click() {
     s_.ask_text(texts_.text(555), texts_.text(554), old_name, [this, c](std::string typed) {
         guarded("cmdnomecliente_Click", [&] {
             const RenameResult r = card_.rename(c, typed);
-            if (r == RenameResult::in_use && s_.show_error)
-                s_.show_error(texts_.text(554), clean_customer_name(typed) + "\r\n" + texts_.text(9));
+            if (r == RenameResult::in_use)
+                p_.messages.show_message(texts_.text(554),
+                                         clean_customer_name(typed) + "\r\n" + texts_.text(9), kMessageError);
             if (r != RenameResult::renamed) return;
             form_->setWindowTitle(to_qstring(read_field(card_.customer(c)->name)));
             tabcartellacliente_Change();
@@ -572,7 +602,6 @@ void CustomerCardWindow::cbinfocliente_commit() {
 }
 
 void CustomerCardWindow::sfogliaclienteupdown(bool up) {
-    if (s_.show_customers_page) s_.show_customers_page();
     ListView* list = s_.customers_list ? s_.customers_list() : nullptr;
     if (!list) return;
     const int i = list->selected_row();
@@ -587,9 +616,9 @@ void CustomerCardWindow::sfogliaclienteupdown(bool up) {
 
 void CustomerCardWindow::cartellacliente_Close(bool& cancel) {
     hide();
-    if (s_.hide_placement_windows) s_.hide_placement_windows();
+    if (p_.placement) p_.placement->hide_placement_windows();
     cancel = true;
-    if (QWidget* main = s_.main_form ? s_.main_form() : nullptr) main->setFocus();
+    if (QWidget* main = p_.window.owner_window()) main->setFocus();
     if (spot_.customers_modified && s_.maintab_Change) s_.maintab_Change();
 }
 
@@ -627,8 +656,8 @@ void CustomerCardWindow::listaoggetticliente_DblClick(int x) {
     if (spot_.current_slot < kFirstSpotSlot || spot_.current_slot > kLastSpotSlot) return;
     if (x >= 330 && x <= 480) {
         customer_card_command(43);
-    } else if (s_.insert_remove_popup) {
-        s_.insert_remove_popup(0);
+    } else if (p_.popups) {
+        p_.popups->open_customer_popup(0);
     }
 }
 
@@ -642,7 +671,7 @@ void CustomerCardWindow::listaoggetticlientetimer_Timer() {
     if (row < 0) return;
     select_from_row(row);
     if (spot_.current_slot < kFirstSpotSlot || spot_.current_slot > kLastSpotSlot) return;
-    if (s_.insert_remove_popup) s_.insert_remove_popup(1);
+    if (p_.popups) p_.popups->open_customer_popup(1);
 }
 
 CardSelection CustomerCardWindow::selection() const {
@@ -660,7 +689,7 @@ CardSelection CustomerCardWindow::selection() const {
     for (int r : airings_->selected_rows())
         sel.airings.emplace_back(std::atoi(airings_->rows().tag(r).c_str()),
                                  airings_->rows().text(r, 0).toInt());
-    sel.chooser_first_break = s_.chooser_first_break ? s_.chooser_first_break() : -1;
+    sel.chooser_first_break = p_.placement ? p_.placement->chooser_first_break() : -1;
     sel.position = cblistaposizione_->currentIndex();
     sel.override_rules = chkgeneraorari_[0]->isChecked();
     if (bands_[1]->currentIndex() >= 0) sel.plan_band = from_qstring(bands_[1]->currentText());

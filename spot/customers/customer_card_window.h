@@ -5,9 +5,9 @@
 // placement frames (48-50). The close button and the browse buttons sit under the pages.
 //
 // The card's model (CustomerCard) fills the pages and writes the edits; CustomerCardCommands carries
-// out the buttons. It pre-listens an object and shows the customer's picture through the program's
-// ports; what else it only calls (the insertion pop-ups, the picture buttons, the placement windows)
-// its owner gives as hooks.
+// out the buttons. It pre-listens an object, shows the customer's picture, and opens the insertion
+// pop-ups, the picture buttons' windows and the placement windows through the program's ports; its
+// owner gives the input box and the main window's refresh and customers list.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/forms/form.h"
 #include "platform/forms/named_timer.h"
@@ -44,41 +45,23 @@ class ListView;
 class PrelistenWindow;
 class SongCovers;
 
-// What the card asks of the customers part that owns it.
+// What the card asks of the customers part that owns it: the input box, and the main window's
+// refresh and customers list.
 struct CustomerCardWindowHooks {
-    // The main window's form (the card stays in front of it, and moves onto its screen).
-    std::function<QWidget*()> main_form;
-    // A command button of the card joins the program's buttons (the main window dispatches its
-    // presses to customer_card_command).
-    std::function<void(CommandButton* button)> add_command_button;
-    std::function<void()> maintab_Change;
-    // The customers list of the main window (browsing), shown first when another page is.
-    std::function<ListView*()> customers_list;
-    std::function<void()> show_customers_page;
     // The input box (prompt, title, proposed text); then gets the answer, empty when cancelled.
     std::function<void(const std::string& prompt, const std::string& title, const std::string& proposed,
                        std::function<void(std::string)> then)>
         ask_text;
-    std::function<void(const std::string& title, const std::string& text)> show_error;
-    // build_insert_remove_popups (0 insert, 1 remove/edit) for the current slot.
-    std::function<void(int mode)> insert_remove_popup;
-    // Posts WM_APP_CUSTOMER_ITEMS_COMMAND with wParam mode.
-    std::function<void(int mode)> post_airing_command;
-    // cmdimmagine_Click (7 load, 8 delete) of the picture frame.
-    std::function<void(int index)> picture_button;
-    // The manual placement's choices changed (the chooser and the grid refill when shown); the card
-    // closed (the placement windows are hidden).
-    std::function<void()> placement_choices_changed;
-    std::function<void()> hide_placement_windows;
-    // The break of the manual chooser's first row, -1 when it lists none (the card's command 56).
-    std::function<std::int32_t()> chooser_first_break;
+    std::function<void()> maintab_Change;
+    // The customers list of the main window (browsing), its page shown first when another page is.
+    std::function<ListView*()> customers_list;
 };
 
 class CustomerCardWindow {
 public:
     CustomerCardWindow(CustomerCard& card, CustomerCardCommands& commands, SpotDataTables& spot,
                        const LanguageTexts& texts, const ImageList* images, PrelistenWindow& prelisten,
-                       SongCovers& covers, CustomerCardWindowHooks hooks);
+                       SongCovers& covers, CustomerCardPorts ports, CustomerCardWindowHooks hooks);
     ~CustomerCardWindow();
 
     // build_customer_card_window: every control, once.
@@ -91,6 +74,12 @@ public:
     void show_customer_card();
     // show_customer_card for an operator who asked for the card: it comes to the front.
     void open_customer_card();
+    // The card built and opened on the customer: on its tab 1 (first_page), else on the page it shows.
+    void open_on(std::int32_t c, bool first_page);
+    // Whether the card is shown now.
+    bool shown() const;
+    // The slots of the objects list's selected rows, in selection order; the rows are unselected.
+    std::vector<int> take_selected_slots();
     // The customer's picture (immaginecliente) looked up again by the card's caption, as when a cover
     // arrives from the studio.
     void show_customer_picture();
@@ -153,6 +142,7 @@ private:
     const ImageList* images_;
     PrelistenWindow& prelisten_;
     SongCovers& covers_;
+    CustomerCardPorts p_;
     CustomerCardWindowHooks s_;
     QPointer<Form> form_;
     QTabWidget* tabs_ = nullptr;

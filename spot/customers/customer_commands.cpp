@@ -5,13 +5,14 @@
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_list.h"
 
 namespace vorna {
 
 struct CustomerCommands::Removal {
-    std::vector<std::int32_t> customers;
+    std::vector<std::string> customers;  // their names when the command was given
     std::size_t next = 0;
     bool yes_to_all = false;
     std::string caption;
@@ -19,13 +20,14 @@ struct CustomerCommands::Removal {
 
 CustomerCommands::CustomerCommands(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
                                    const LanguageTexts& texts, StudioSender& studio, BreakWrites& writes,
-                                   CustomerCommandHooks hooks)
+                                   OperatorQuestions& questions, CustomerCommandHooks hooks)
     : files_(files),
       breaks_(breaks),
       spot_(spot),
       texts_(texts),
       studio_(studio),
       writes_(writes),
+      questions_(questions),
       s_(std::move(hooks)) {}
 
 void CustomerCommands::add_customer() {
@@ -58,27 +60,34 @@ std::int32_t CustomerCommands::add_customer_named(std::string_view typed) {
 
 void CustomerCommands::remove_customers(std::vector<std::int32_t> selected, std::string remove_caption) {
     auto r = std::make_shared<Removal>();
-    r->customers = std::move(selected);
+    for (std::int32_t c : selected)
+        if (c > 0 && static_cast<std::size_t>(c) < breaks_.customer_table.size())
+            r->customers.push_back(read_field(breaks_.customer_table[static_cast<std::size_t>(c)].name));
     r->caption = std::move(remove_caption);
     next_removal(std::move(r));
 }
 
 void CustomerCommands::next_removal(std::shared_ptr<Removal> r) {
     if (r->next >= r->customers.size()) return finish_removal();
-    const std::int32_t c = r->customers[r->next++];
-    if (r->yes_to_all) {
-        remove_one(c);
+    const std::string name = r->customers[r->next++];
+    // The customer is found by its name when its turn comes, and again at the answer: the table may
+    // have changed while a question was open (a load of the studio's data). One that is gone is skipped.
+    if (find_customer_by_name(breaks_, name) == 0) {
+        write_debug_log("Remove customer " + name + ": no longer there");
         return next_removal(std::move(r));
     }
-    const std::string name = read_field(breaks_.customer_table[static_cast<std::size_t>(c)].name);
+    if (r->yes_to_all) {
+        remove_one(find_customer_by_name(breaks_, name));
+        return next_removal(std::move(r));
+    }
     const std::string buttons =
         texts_.text(544) + "|" + texts_.text(545) + "|" + texts_.text(547) + "|" + texts_.text(64);
-    s_.ask_with_buttons(r->caption + "\r\n" + name + " ?", buttons, [this, r, c](int answer) {
+    questions_.ask_with_buttons(r->caption + "\r\n" + name + " ?", buttons, [this, r, name](int answer) {
         try {
             if (answer == kAnswerCancel) return finish_removal();
             if (answer == kAnswerYes || answer == kAnswerYesToAll) {
                 r->yes_to_all = answer == kAnswerYesToAll;
-                remove_one(c);
+                if (const std::int32_t c = find_customer_by_name(breaks_, name); c > 0) remove_one(c);
             }
             next_removal(r);
         } catch (const std::exception& e) {

@@ -3,6 +3,10 @@
 // in the breaks, one question per customer (yes, yes to all, no, cancel). The questions are
 // non-blocking: each answer continues the command.
 //
+// What differs from the studio's original program, for safety: the removal finds each customer again
+// by its name when its turn comes and at the answer, so a change of the table while a question is open
+// (a load of the studio's data) never removes a customer the operator was not asked about.
+//
 // Threading contract: user-interface thread only.
 #pragma once
 
@@ -21,6 +25,7 @@
 
 namespace vorna {
 
+class OperatorQuestions;
 class StudioSender;
 
 // The answers of the removal question (language texts 544, 545, 547, 64).
@@ -29,17 +34,13 @@ inline constexpr int kAnswerYesToAll = 12;
 inline constexpr int kAnswerNo = 13;
 inline constexpr int kAnswerCancel = 14;
 
-// What the commands ask of the customers page that owns them: its questions, and the page and the
+// What the commands ask of the customers page that owns them: its input box, and the page and the
 // card after a change.
 struct CustomerCommandHooks {
     // The input box (prompt, title); the answer, empty when cancelled.
     std::function<void(std::string_view prompt, std::string_view title,
                        std::function<void(std::string)> then)>
         ask_text;
-    // ask_with_buttons: the question, the buttons joined by "|"; the answer 11.. (0 closed).
-    std::function<void(const std::string& question, const std::string& buttons,
-                       std::function<void(int)> then)>
-        ask_with_buttons;
     std::function<void()> refresh_page;
     std::function<void(std::int32_t customer)> show_card;
     std::function<void()> hide_card;
@@ -48,10 +49,11 @@ struct CustomerCommandHooks {
 class CustomerCommands {
 public:
     // A new customer's name goes to the studio (CMD_CUSTOMER_NAME); its dates are the program clock's.
-    // The customers and breaks are written through writes (the schedule's).
+    // The customers and breaks are written through writes (the schedule's); the removal asks through
+    // questions (answers kAnswerYes..kAnswerCancel).
     CustomerCommands(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
                      const LanguageTexts& texts, StudioSender& studio, BreakWrites& writes,
-                     CustomerCommandHooks hooks);
+                     OperatorQuestions& questions, CustomerCommandHooks hooks);
 
     // Command 20: asks for the name, then adds the customer (or finds it) and opens its card.
     void add_customer();
@@ -73,6 +75,7 @@ private:
     const LanguageTexts& texts_;
     StudioSender& studio_;
     BreakWrites& writes_;
+    OperatorQuestions& questions_;
     CustomerCommandHooks s_;
 };
 

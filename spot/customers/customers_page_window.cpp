@@ -2,6 +2,8 @@
 // The records come before the Qt headers: a record field is named like Qt's "slots" keyword macro.
 #include "spot/customers/customers_page_window.h"
 
+#include "spot/customers/customer_card_window.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -43,17 +45,24 @@ std::vector<QString> record_fields(const std::string& record) {
 
 CustomersPage::CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
                              const LanguageTexts& texts, StudioSender& studio, BreakWrites& writes,
-                             CsvExports& csv, CustomersPageView view, CustomersPageHooks hooks)
-    : files_(files), breaks_(breaks), texts_(texts), csv_(csv), v_(std::move(view)), s_(std::move(hooks)) {
-    CustomerCommandHooks c = s_.commands;
+                             OperatorQuestions& questions, CsvExports& csv, CustomerCardWindow& card,
+                             CustomersPageView view, CustomersPageHooks hooks)
+    : files_(files),
+      breaks_(breaks),
+      texts_(texts),
+      csv_(csv),
+      card_(card),
+      v_(std::move(view)),
+      s_(std::move(hooks)) {
+    CustomerCommandHooks c;
+    c.ask_text = s_.ask_text;
     c.refresh_page = [this] {
         if (v_.maintab_Change) v_.maintab_Change();
     };
     c.show_card = [this](std::int32_t customer) { show_customer(customer); };
-    c.hide_card = [this] {
-        if (s_.hide_card) s_.hide_card();
-    };
-    commands_ = std::make_unique<CustomerCommands>(files, breaks, spot, texts, studio, writes, std::move(c));
+    c.hide_card = [this] { card_.hide(); };
+    commands_ = std::make_unique<CustomerCommands>(files, breaks, spot, texts, studio, writes, questions,
+                                                   std::move(c));
     if (v_.search)
         QObject::connect(v_.search, &QLineEdit::returnPressed, v_.search, [this] {
             guarded("tbricercacliente_KeyPress", [&] { tbricercacliente_KeyPress(13); });
@@ -82,9 +91,11 @@ void CustomersPage::aggiorna_lista_clienti() {
         std::string remembered;
         if (list.selected_rows().size() == 1) remembered = list.rows().tag(list.selected_rows().front());
         list.begin_update();
-        const std::vector<CustomerRow> rows = customer_list_rows(
-            breaks_, search, static_cast<CustomerFilter>(filter), today_day_number(),
-            [this](const validity_rule& rule, std::int32_t day) { return files_.check_calendario_spot(rule, day); });
+        const std::vector<CustomerRow> rows =
+            customer_list_rows(breaks_, search, static_cast<CustomerFilter>(filter), today_day_number(),
+                               [this](const validity_rule& rule, std::int32_t day) {
+                                   return files_.check_calendario_spot(rule, day);
+                               });
         std::vector<ListRow> out;
         out.reserve(rows.size());
         for (const CustomerRow& r : rows) {
@@ -182,7 +193,7 @@ std::int32_t CustomersPage::row_customer(int row) const {
 void CustomersPage::playlistview_ItemClick(int row) {
     const std::int32_t c = row_customer(row);
     if (c < 1 || static_cast<std::size_t>(c) >= breaks_.customer_table.size()) return;
-    if (s_.card_visible && s_.card_visible()) playlistview_DblClick();
+    if (card_.shown()) playlistview_DblClick();
     const customer_record& rec = breaks_.customer_table[static_cast<std::size_t>(c)];
     if (v_.titolo_finestra)
         v_.titolo_finestra(std::string(trim_blanks(texts_.text(685))) + ": " + read_field(rec.name) + " - " +
@@ -191,7 +202,7 @@ void CustomersPage::playlistview_ItemClick(int row) {
 
 void CustomersPage::playlistview_DblClick() {
     const std::int32_t c = v_.list ? row_customer(v_.list->selected_row()) : 0;
-    if (c > 0 && s_.load_card) s_.load_card(c);
+    if (c > 0) card_.open_on(c, false);
 }
 
 void CustomersPage::show_customer(std::int32_t customer) {
@@ -202,7 +213,7 @@ void CustomersPage::show_customer(std::int32_t customer) {
             v_.list->ensure_row_visible(r);
         }
     }
-    if (s_.show_card) s_.show_card(customer);
+    card_.open_on(customer, true);
 }
 
 }  // namespace vorna

@@ -23,6 +23,7 @@ namespace vorna {
 
 class CommandButton;
 class CsvExports;
+class CustomerCardWindow;
 class ListView;
 
 // The controls of the page and what the main window does for it.
@@ -38,28 +39,23 @@ struct CustomersPageView {
     std::function<void()> maintab_Change;
 };
 
-// What the page asks of the customers part that owns it and the card.
+// What the page asks of the customers part that owns it.
 struct CustomersPageHooks {
-    // The commands' questions (refresh_page, show_card and hide_card are the page's own).
-    CustomerCommandHooks commands;
-    // show_customer_card for the customer (the card's tag and its tab 1), and hiding the card.
-    std::function<void(std::int32_t customer)> show_card;
-    std::function<void()> hide_card;
-    // The card's tag becomes the customer and show_customer_card loads it on the page it shows;
-    // whether the card is shown now.
-    std::function<void(std::int32_t customer)> load_card;
-    std::function<bool()> card_visible;
+    // The input box of the add command (prompt, title); the answer, empty when cancelled.
+    std::function<void(std::string_view prompt, std::string_view title,
+                       std::function<void(std::string)> then)>
+        ask_text;
 };
 
 inline constexpr int kCustomersPage = 2;
 
 class CustomersPage {
 public:
-    // Its commands send to studio and write through writes; button 25 is the CSV export of list 2 (the
-    // rows as they are shown).
+    // Its commands send to studio, write through writes and ask through questions; button 25 is the
+    // CSV export of list 2 (the rows as they are shown). Its rows open the card on their customers.
     CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-                  StudioSender& studio, BreakWrites& writes, CsvExports& csv, CustomersPageView view,
-                  CustomersPageHooks hooks);
+                  StudioSender& studio, BreakWrites& writes, OperatorQuestions& questions, CsvExports& csv,
+                  CustomerCardWindow& card, CustomersPageView view, CustomersPageHooks hooks);
     ~CustomersPage();
 
     void aggiorna_lista_clienti();
@@ -82,6 +78,7 @@ private:
     BreakTables& breaks_;
     const LanguageTexts& texts_;
     CsvExports& csv_;
+    CustomerCardWindow& card_;
     CustomersPageView v_;
     CustomersPageHooks s_;
     std::unique_ptr<CustomerCommands> commands_;

@@ -57,53 +57,6 @@ void ask_text_box(QWidget* owner, const std::string& prompt, const std::string& 
     box->open();
 }
 
-// A placement request of the card's choices: the manual chooser's and the grid's (automatic false) or
-// the automatic placement's.
-PlacementRequest placement_request(const CardSelection& sel, bool automatic) {
-    PlacementRequest r;
-    r.customer = sel.customer;
-    r.slot = sel.object_combo_slot;
-    r.band = automatic ? sel.plan_band : sel.band_text;
-    r.position = automatic ? sel.plan_position : sel.position;
-    r.override_rules = automatic ? sel.plan_override_rules : sel.override_rules;
-    if (!automatic) return r;
-    r.override_caption = sel.plan_override_caption;
-    r.quantity = sel.plan_quantity;
-    r.first_break = sel.plan_first_break;
-    r.last_break = sel.plan_last_break;
-    return r;
-}
-
-// The card's placement commands on the placement's windows.
-void run_placement_command(SpotPlacementWindows& w, int code, const CardSelection& sel) {
-    switch (code) {
-        case 48:
-            w.open_grid(placement_request(sel, false), sel.position);
-            return;
-        case 49:
-            w.open_chooser(placement_request(sel, false), sel.position);
-            return;
-        case 50:
-            w.generate_plan(placement_request(sel, true));
-            return;
-        case 51:
-        case 57:
-            w.edit_placement_template();
-            return;
-        case 52:
-            w.apply_generated_plan();
-            return;
-        case 58:
-            w.apply_chosen_sequences();
-            return;
-        case 59:
-            w.apply_calendar_choice();
-            return;
-        default:
-            return;
-    }
-}
-
 }  // namespace
 
 // The card's object list draws its row pictures small: its "N." column (800 twips) then has room
@@ -118,11 +71,6 @@ void SpotCustomers::require(PortNeeds& needs) const {
     needs.need<SongCovers>(who);
     needs.need<SpotReportWindows>(who);
     needs.need<CsvExports>(who);
-}
-
-template <class Port>
-Port* SpotCustomers::port() const {
-    return program_->ports().find<Port>();
 }
 
 void SpotCustomers::attach(SpotProgram& program) {
@@ -144,12 +92,15 @@ void SpotCustomers::wire(SpotProgram& program) {
     PrelistenWindow* prelisten = ports.find<PrelistenWindow>();
     SongCovers* covers = ports.find<SongCovers>();
     schedule_ = program.schedule();
-    if (!studio || !csv || !prelisten || !covers || !schedule_) return;  // require() names what is missing
+    if (!studio || !csv || !prelisten || !covers || !schedule_ || !ports.find<SpotElementWindows>() ||
+        !ports.find<SpotReportWindows>())
+        return;  // require() names what is missing
+    questions_ = std::make_unique<SpotQuestions>(program.state().config.texts, program.main_window()->form());
 
-    card_ = std::make_unique<CustomerCard>(program.data(), program.state().breaks, program.state().spot,
-                                           program.state().config.texts, *studio, *schedule_, &hour_mask_text);
-    make_card_commands(*studio);
-    make_card_window(*prelisten, *covers);
+    card_ =
+        std::make_unique<CustomerCard>(program.data(), program.state().breaks, program.state().spot,
+                                       program.state().config.texts, *studio, *schedule_, &hour_mask_text);
+    make_card(*studio, *prelisten, *covers, ports);
     make_page(*studio, *csv);
     join_main_window();
     program.messages().on(WM_APP_CUSTOMER_ITEMS_COMMAND,
@@ -158,134 +109,46 @@ void SpotCustomers::wire(SpotProgram& program) {
                           });
 }
 
-void SpotCustomers::ask_with_buttons(const std::string& question, const std::string& buttons,
-                                     std::function<void(int)> then) {
-    spot_ask_with_buttons(program_->state().config.texts.text(44), question, buttons,
-                          program_->main_window()->form(), std::move(then));
-}
-
-void SpotCustomers::insert_popup(int mode) {
-    // The schedule's insert and edit pop-ups serve the card's element list too.
-    if (auto* p = port<SpotItemPopups>()) p->open_customer_popup(mode);
-}
-
-void SpotCustomers::make_card_commands(StudioSender& studio) {
+// The new break selected in the break list.
+void SpotCustomers::show_new_break(std::int32_t b) {
     SpotMainWindow& main = *program_->main_window();
-    const LanguageTexts& texts = program_->state().config.texts;
+    main.maintab()->setCurrentIndex(0);
+    main.maintab_Change();
+    if (ListView* list = main.list(0))
+        if (const int row = list->rows().find_tag(std::to_string(b)); row >= 0) list->select_only(row);
+}
+
+void SpotCustomers::make_card(StudioSender& studio, PrelistenWindow& prelisten, SongCovers& covers,
+                              PortRegistry& ports) {
+    SpotMainWindow& main = *program_->main_window();
+    SpotState& state = program_->state();
+    const CustomerCardPorts cp{.questions = *questions_,
+                               .messages = messages_,
+                               .window = main,
+                               .buttons = main,
+                               .elements = *ports.find<SpotElementWindows>(),
+                               .reports = *ports.find<SpotReportWindows>(),
+                               .popups = ports.find<SpotItemPopups>(),
+                               .placement = ports.find<SpotPlacementWindows>(),
+                               .periods = ports.find<PrintPeriods>()};
     CardCommandHooks cc;
-    cc.ask_with_buttons = [this](const std::string& q, const std::string& b, std::function<void(int)> then) {
-        ask_with_buttons(q, b, std::move(then));
-    };
-    cc.show_error = [](const std::string& title, const std::string& text) {
-        show_message(title, text, kMessageError);
-    };
-    cc.message_box = [&texts](const std::string& text) { show_message(texts.text(44), text, kMessageError); };
-    cc.popup_menu = [&main](const std::vector<std::string>& entries, std::function<void(int)> then) {
-        main.popup_menu(entries, std::move(then));
-    };
-    cc.insert_popup = [this](int mode) { insert_popup(mode); };
-    cc.replace_entry = [this] {
-        if (auto* p = port<SpotItemPopups>()) p->run_customer_command(17);
-    };
-    // The card has set current_customer, current_break and current_slot: a spot of the customer (with
-    // its hours) or an airing's break item.
-    cc.open_calendar = [this](const std::string& title, playout_element&, int hours) {
-        const SpotDataTables& spot = program_->state().spot;
-        const std::int32_t c = spot.current_customer, b = spot.current_break, k = spot.current_slot;
-        SpotPlacementWindows* w = port<SpotPlacementWindows>();
-        if (!w) return;
-        if (b == -1) {
-            w->open_customer_calendar(title, c, k);
-        } else if (b >= 0) {
-            w->open_break_calendar(title, hours != 0, b, k, k > 0 || c == -1);
-        }
-    };
-    cc.open_properties = [this](const std::string& title, playout_element& e) { open_properties(title, e); };
-    cc.open_tails = [this](std::int32_t c, int slot) {
-        if (auto* w = port<SpotElementWindows>()) w->open_tails_window(c, slot);
-    };
-    // The schedule page asks the period; a program without it prints nothing.
-    cc.ask_period = [this](std::int32_t from, std::int32_t to,
-                           std::function<void(std::optional<CustomerCard::Period>)> then) {
-        PrintPeriods* periods = port<PrintPeriods>();
-        if (!periods) return;
-        periods->ask_print_period(from, to,
-                                  [then](std::optional<std::pair<std::int32_t, std::int32_t>> days) {
-                                      if (days) {
-                                          then(CustomerCard::Period{days->first, days->second});
-                                      } else {
-                                          then(std::nullopt);
-                                      }
-                                  });
-    };
-    cc.print_report = [this](std::int32_t c, int slot, std::int32_t from, std::int32_t to,
-                             const std::string& file) {
-        if (auto* r = port<SpotReportWindows>()) r->stampacliente(c, slot, from, to, file);
-    };
-    cc.placement = [this](int code, const CardSelection& sel) {
-        if (auto* w = port<SpotPlacementWindows>()) run_placement_command(*w, code, sel);
-    };
-    cc.show_airing = [this](std::int32_t brk, int slot) {
-        if (auto* p = port<SpotItemPopups>()) p->show_airing(brk, slot);
-    };
-    // The new break selected in the break list, its properties window open on it.
-    cc.show_new_break = [this, &main](std::int32_t b) {
-        main.maintab()->setCurrentIndex(0);
-        main.maintab_Change();
-        if (ListView* list = main.list(0))
-            if (const int row = list->rows().find_tag(std::to_string(b)); row >= 0) list->select_only(row);
-        const std::int32_t breaks[] = {b};
-        if (auto* w = port<SpotElementWindows>()) w->open_break_properties(breaks);
-    };
     cc.refresh_card = [this] { card_window_->show_customer_card(); };
     cc.refresh_main = [&main] { main.maintab_Change(); };
-    commands_ =
-        std::make_unique<CustomerCardCommands>(*card_, program_->state().spot, texts, studio, std::move(cc));
-}
-
-void SpotCustomers::make_card_window(PrelistenWindow& prelisten, SongCovers& covers) {
-    SpotMainWindow& main = *program_->main_window();
+    cc.show_new_break = [this](std::int32_t b) { show_new_break(b); };
+    commands_ = std::make_unique<CustomerCardCommands>(*card_, state.spot, state.config.texts, studio, cp,
+                                                       std::move(cc));
     CustomerCardWindowHooks ws;
-    ws.main_form = [&main]() -> QWidget* { return main.form(); };
-    ws.add_command_button = [&main](CommandButton* b) { main.add_command_button(b); };
-    ws.maintab_Change = [&main] { main.maintab_Change(); };
-    ws.customers_list = [&main] { return main.list(kCustomersPage); };
-    ws.show_customers_page = [&main] {
-        if (main.current_page() != kCustomersPage) main.maintab()->setCurrentIndex(kCustomersPage);
-    };
     ws.ask_text = [&main](const std::string& prompt, const std::string& title, const std::string& proposed,
                           std::function<void(std::string)> then) {
         ask_text_box(main.form(), prompt, title, proposed, std::move(then));
     };
-    ws.show_error = [](const std::string& title, const std::string& text) {
-        show_message(title, text, kMessageError);
+    ws.maintab_Change = [&main] { main.maintab_Change(); };
+    ws.customers_list = [&main] {
+        if (main.current_page() != kCustomersPage) main.maintab()->setCurrentIndex(kCustomersPage);
+        return main.list(kCustomersPage);
     };
-    ws.insert_remove_popup = [this](int mode) { insert_popup(mode); };
-    ws.placement_choices_changed = [this] {
-        if (auto* w = port<SpotPlacementWindows>()) {
-            const CardSelection sel = card_window_->selection();
-            w->card_choices_changed(placement_request(sel, false), sel.position);
-        }
-    };
-    ws.hide_placement_windows = [this] {
-        if (auto* w = port<SpotPlacementWindows>()) w->hide_placement_windows();
-    };
-    ws.chooser_first_break = [this]() -> std::int32_t {
-        SpotPlacementWindows* w = port<SpotPlacementWindows>();
-        return w ? w->chooser_first_break() : -1;
-    };
-    ws.post_airing_command = [](int mode) { post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, mode, 0); };
-    // Buttons 7 and 8: the customer's picture, named after the card's caption (the customer's name).
-    ws.picture_button = [this](int index) {
-        CustomerCardWindow* card = card_window_.get();
-        if (!card || !card->immaginecliente()) return;
-        const std::string name = card->form() ? from_qstring(card->form()->windowTitle()) : std::string();
-        if (auto* w = port<SpotElementWindows>())
-            w->customer_picture_command(index, card->immaginecliente(), name);
-    };
-    card_window_ = std::make_unique<CustomerCardWindow>(*card_, *commands_, program_->state().spot,
-                                                        program_->state().config.texts, &images_, prelisten,
-                                                        covers, std::move(ws));
+    card_window_ = std::make_unique<CustomerCardWindow>(*card_, *commands_, state.spot, state.config.texts,
+                                                        &images_, prelisten, covers, cp, std::move(ws));
 }
 
 void SpotCustomers::make_page(StudioSender& studio, CsvExports& csv) {
@@ -302,29 +165,13 @@ void SpotCustomers::make_page(StudioSender& studio, CsvExports& csv) {
     pv.attivacmdmain = [&main](int b) { main.attivacmdmain(b); };
     pv.maintab_Change = [&main] { main.maintab_Change(); };
     CustomersPageHooks ps;
-    ps.commands.ask_text = [&main](std::string_view prompt, std::string_view title,
-                                   std::function<void(std::string)> then) {
+    ps.ask_text = [&main](std::string_view prompt, std::string_view title,
+                          std::function<void(std::string)> then) {
         ask_text_box(main.form(), std::string(prompt), std::string(title), "", std::move(then));
     };
-    ps.commands.ask_with_buttons = [this](const std::string& q, const std::string& b,
-                                          std::function<void(int)> then) {
-        ask_with_buttons(q, b, std::move(then));
-    };
-    ps.show_card = [this](std::int32_t c) {
-        card_window_->build_customer_card_window();
-        card_window_->set_customer(c);
-        card_window_->tabcartellacliente()->setCurrentIndex(0);
-        card_window_->open_customer_card();
-    };
-    ps.hide_card = [this] { card_window_->hide(); };
-    ps.load_card = [this](std::int32_t c) {
-        card_window_->build_customer_card_window();
-        card_window_->set_customer(c);
-        card_window_->open_customer_card();
-    };
-    ps.card_visible = [this] { return card_window_->form() && card_window_->form()->isVisible(); };
     page_ = std::make_unique<CustomersPage>(program_->data(), state.breaks, state.spot, state.config.texts,
-                                            studio, *schedule_, csv, std::move(pv), std::move(ps));
+                                            studio, *schedule_, *questions_, csv, *card_window_,
+                                            std::move(pv), std::move(ps));
 }
 
 // The page's refresh and commands, the card's reload and commands, and the break contents page's
@@ -333,7 +180,7 @@ void SpotCustomers::join_main_window() {
     SpotMainWindow& main = *program_->main_window();
     main.set_page_refresh(kCustomersPage, [this] { page_->aggiorna_lista_clienti(); });
     main.set_card_reload([this] {
-        if (card_window_->form() && card_window_->form()->isVisible()) card_window_->show_customer_card();
+        if (card_window_->shown()) card_window_->show_customer_card();
     });
     main.set_command_target(SpotCommandOwner::customers,
                             [this](int code) { page_->pulsanticliente_Click(code); });
@@ -346,14 +193,7 @@ void SpotCustomers::join_main_window() {
 }
 
 std::vector<int> SpotCustomers::take_selected_slots() {
-    std::vector<int> taken;
-    ListView* list = card_window_ ? card_window_->listaoggetticliente() : nullptr;
-    if (!list) return taken;
-    for (int row : list->selected_rows()) {
-        taken.push_back(card_window_->row_slot(row));
-        list->set_selected(row, false);
-    }
-    return taken;
+    return card_window_ ? card_window_->take_selected_slots() : std::vector<int>{};
 }
 
 void SpotCustomers::customer_card_command(int code) {
@@ -365,8 +205,7 @@ void SpotCustomers::refresh_customer_card() {
 }
 
 void SpotCustomers::refresh_customer_picture() {
-    if (card_window_ && card_window_->form() && card_window_->form()->isVisible())
-        card_window_->show_customer_picture();
+    if (card_window_ && card_window_->shown()) card_window_->show_customer_picture();
 }
 
 ListView* SpotCustomers::customer_card_list() {
@@ -378,43 +217,6 @@ void SpotCustomers::startup(StartupStep step) {
     if (step == StartupStep::shown && card_window_) card_window_->build_customer_card_window();
 }
 
-namespace {
-
-// The slot of `slots` that is `element`, or -1.
-template <std::size_t N>
-int slot_of(const playout_element (&items)[N], const playout_element& element) {
-    for (std::size_t k = 0; k < N; ++k)
-        if (&items[k] == &element) return static_cast<int>(k);
-    return -1;
-}
-
-}  // namespace
-
-void SpotCustomers::open_properties(const std::string& /*title*/, playout_element& element) {
-    // The element window acts on the item the spot slice names: a customer's spot or a break's item.
-    SpotState& state = program_->state();
-    SpotDataTables& spot = state.spot;
-    std::optional<SelectedItemRow> row;
-    for (std::size_t c = 0; c < state.breaks.customer_table.size() && !row; ++c)
-        if (const int k = slot_of(state.breaks.customer_table[c].slots, element); k >= 0) {
-            spot.current_break = -1;
-            spot.current_customer = static_cast<std::int32_t>(c);
-            spot.current_slot = k;
-            row = SelectedItemRow{static_cast<std::int32_t>(c), k, 0};
-        }
-    for (std::size_t b = 0; b < state.breaks.sequence_table.size() && !row; ++b)
-        if (const int k = slot_of(state.breaks.sequence_table[b].slots, element); k >= 0) {
-            spot.current_break = static_cast<std::int32_t>(b);
-            spot.current_slot = k;
-            row = SelectedItemRow{static_cast<std::int32_t>(b), k, 0};
-        }
-    if (!row) {
-        write_debug_log("Error on open_properties the element is in no customer and no break");
-        return;
-    }
-    if (auto* w = port<SpotElementWindows>()) w->open_properties_window({&*row, 1});
-}
-
 void SpotCustomers::cmdaggiornaduratasequenza_Click() {
     SpotState& state = program_->state();
     SpotMainWindow& main = *program_->main_window();
@@ -424,8 +226,8 @@ void SpotCustomers::cmdaggiornaduratasequenza_Click() {
     for (int r = 0; r < list->rows().row_count(); ++r)
         rows.push_back({std::atoi(list->rows().tag(r).c_str()),
                         std::atoi(from_qstring(list->rows().text(r, 0)).c_str())});
-    ShownMessages messages;
-    if (update_break_durations(state.breaks, rows, state.config.texts, program_->data(), messages) == 0) return;
+    if (update_break_durations(state.breaks, rows, state.config.texts, program_->data(), messages_) == 0)
+        return;
     // The breaks' expected durations follow their items' new lengths.
     if (schedule_) schedule_->refresh_expected_durations(today_day_number());
     main.maintab_Change();

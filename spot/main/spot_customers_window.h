@@ -1,7 +1,7 @@
 // The spot program's customers, put together: the customers page of the main window, the customer
-// card with its commands (its properties command opens the element windows' properties window) and
-// the break contents page's duration update button, joined to the program's main window, questions,
-// studio link and message hub (WM_APP_CUSTOMER_ITEMS_COMMAND). A part of the spot program.
+// card with its commands and the break contents page's duration update button, joined to the
+// program's main window, questions, studio link, message hub (WM_APP_CUSTOMER_ITEMS_COMMAND) and the
+// windows of the other parts the card opens (CustomerCardPorts). A part of the spot program.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -12,12 +12,14 @@
 #include <string>
 
 #include "platform/forms/image_list.h"
+#include "remote/settings/message_window.h"
 #include "spot/customers/customer_card.h"
 #include "spot/customers/customer_card_commands.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/customers/customers_page_window.h"
 #include "spot/main/customer_card_selection.h"
 #include "spot/main/open_customer_card.h"
+#include "spot/main/spot_question_window.h"
 #include "spot/main/spot_subsystems.h"
 
 namespace vorna {
@@ -25,12 +27,7 @@ namespace vorna {
 class BreakSchedule;
 class CsvExports;
 class PrelistenWindow;
-class PrintPeriods;
 class SongCovers;
-class SpotElementWindows;
-class SpotItemPopups;
-class SpotPlacementWindows;
-class SpotReportWindows;
 class StudioSender;
 
 class SpotCustomers final : public SpotSubsystem, public CustomerCardSelection, public OpenCustomerCard {
@@ -61,22 +58,19 @@ public:
     ListView* customer_card_list() override;
 
 private:
-    void make_card_commands(StudioSender& studio);
-    void make_card_window(PrelistenWindow& prelisten, SongCovers& covers);
+    // The schedule's pop-ups and print periods and the placement's windows are there only when the
+    // program has those pages.
+    void make_card(StudioSender& studio, PrelistenWindow& prelisten, SongCovers& covers, PortRegistry& ports);
     void make_page(StudioSender& studio, CsvExports& csv);
     void join_main_window();
-    void ask_with_buttons(const std::string& question, const std::string& buttons,
-                          std::function<void(int)> then);
-    void insert_popup(int mode);
-    void open_properties(const std::string& title, playout_element& element);
-    // The provider of a port when the call is made (the schedule's pop-ups and print periods and the
-    // placement's windows are there only when the program has those pages).
-    template <class Port>
-    Port* port() const;
+    // Command 56's new break selected in the break list of the main window.
+    void show_new_break(std::int32_t brk);
 
     SpotProgram* program_ = nullptr;
     ImageList images_;                   // the row pictures of the card's object list
     BreakSchedule* schedule_ = nullptr;  // the program's
+    ShownMessages messages_;
+    std::unique_ptr<SpotQuestions> questions_;  // over the main window
     std::unique_ptr<CustomerCard> card_;
     std::unique_ptr<CustomerCardCommands> commands_;
     std::unique_ptr<CustomerCardWindow> card_window_;

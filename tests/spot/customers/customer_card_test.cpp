@@ -11,6 +11,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/text/fixed_field.h"
+#include "remote/settings/command_button_bars.h"
 #include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_card.h"
 #include "spot/customers/customer_card_commands.h"
@@ -19,6 +20,7 @@
 #include "spot/main/spot_state.h"
 #include "spot/schedule/break_schedule.h"
 #include "support/playlist_fakes.h"
+#include "support/spot_window_fakes.h"
 
 namespace vorna {
 namespace {
@@ -30,35 +32,37 @@ protected:
     void SetUp() override {
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
-        files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state), SpotDataPorts{.messages = data_messages});
+        files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state),
+                                                SpotDataPorts{.messages = data_messages});
         schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
         schedule->watch(&watch);
         card = std::make_unique<CustomerCard>(*files, state->breaks, state->spot, state->config.texts, studio,
-                                              *schedule,
-                                              nullptr);
-        CardCommandHooks cs;
-        cs.ask_with_buttons = [this](const std::string& q, const std::string&,
-                                     std::function<void(int)> then) {
+                                              *schedule, nullptr);
+        asked.buttons = [this](const std::string& q, const std::string&, std::function<void(int)> then) {
             questions.push_back(q);
             const int a = answers.empty() ? 0 : answers.front();
             if (!answers.empty()) answers.pop_front();
             then(a);
         };
-        cs.show_error = [this](const std::string& t, const std::string& x) { errors.push_back(t + "|" + x); };
-        cs.message_box = [this](const std::string& x) { errors.push_back(x); };
-        cs.insert_popup = [this](int mode) { popups.push_back(mode); };
-        cs.ask_period = [this](std::int32_t from, std::int32_t to,
-                               std::function<void(std::optional<CustomerCard::Period>)> then) {
-            proposed = {from, to};
-            then(CustomerCard::Period{from, to});
+        messages.shown = [this](const std::string& t, const std::string& x, int) {
+            errors.push_back(t + "|" + x);
         };
-        cs.print_report = [this](std::int32_t, int, std::int32_t from, std::int32_t to,
-                                 const std::string& t) {
-            printed = {from, to};
-            template_file = t;
-        };
-        commands =
-            std::make_unique<CustomerCardCommands>(*card, state->spot, state->config.texts, studio, cs);
+        popups = {};
+        elements = {};
+        reports = {};
+        periods = {};
+        placement = {};
+        const CustomerCardPorts ports{.questions = asked,
+                                      .messages = messages,
+                                      .window = window,
+                                      .buttons = buttons,
+                                      .elements = elements,
+                                      .reports = reports,
+                                      .popups = &popups,
+                                      .placement = &placement,
+                                      .periods = &periods};
+        commands = std::make_unique<CustomerCardCommands>(*card, state->spot, state->config.texts, studio,
+                                                          ports, CardCommandHooks{});
         state->breaks.customer_table.resize(4);
         state->breaks.sequence_table.resize(4);
     }
@@ -107,9 +111,19 @@ protected:
     ManualClock clock{kToday + 0.5};
     ScopedClock scoped_clock{clock};
     std::deque<int> answers;
-    std::vector<int> popups;
-    CustomerCard::Period proposed, printed;
-    std::string template_file;
+    // The ports the commands reach: the questions answered from answers (0 when they are used up), the
+    // messages into errors.
+    test::FakeQuestions asked;
+    test::FakeMessages messages;
+    test::FakeProgramWindow window;
+    struct : CommandButtonBars {
+        void add_command_button(CommandButton*) override {}
+    } buttons;
+    test::FakeElementWindows elements;
+    test::FakeReportWindows reports;
+    test::FakeItemPopups popups;
+    test::FakePrintPeriods periods;
+    test::FakePlacementWindows placement;
 };
 
 TEST_F(CustomerCardTest, TheObjectsPageShowsTheSpotsTheirAiringsAndTheFreeSlot) {
@@ -298,20 +312,17 @@ TEST_F(CustomerCardTest, TheAiringMenuAndThePlacementChecks) {
     brk(0).slots[1] = spot("s1", 1);
     std::vector<std::string> menu;
     int chosen = 6;
-    CardCommandHooks& cs = commands->services();
-    cs.popup_menu = [&](const std::vector<std::string>& entries, std::function<void(int)> then) {
+    window.menu = [&](const std::vector<std::string>& entries, std::function<void(int)> then) {
         menu = entries;
         then(chosen);
     };
-    std::vector<std::string> titles;
-    cs.open_properties = [&](const std::string& t, playout_element&) { titles.push_back(t); };
     CardSelection sel;
     sel.airings = {{0, 1}};
     chosen = 4;  // properties of the break's item
     commands->airing_command(-1, sel);
     ASSERT_EQ(menu.size(), 9u);
     EXPECT_EQ(menu[1], "-");
-    EXPECT_EQ(titles, std::vector<std::string>{"s1"});
+    EXPECT_EQ(elements.calls, std::vector<std::string>{"properties 0/1"});
     EXPECT_EQ(state->spot.current_customer, 0);
     EXPECT_EQ(state->spot.current_break, 0);
     chosen = 8;  // the last entry does nothing
@@ -323,8 +334,6 @@ TEST_F(CustomerCardTest, TheAiringMenuAndThePlacementChecks) {
     commands->airing_command(6, CardSelection{});  // no row: nothing
 
     // 48 and 49 want an object and a band.
-    std::vector<int> placed;
-    cs.placement = [&](int code, const CardSelection&) { placed.push_back(code); };
     sel = CardSelection{};
     commands->command(49, sel);
     sel.object_combo_slot = 1;
@@ -332,7 +341,7 @@ TEST_F(CustomerCardTest, TheAiringMenuAndThePlacementChecks) {
     sel.band_index = 0;
     commands->command(49, sel);
     EXPECT_EQ(errors.size(), 2u);
-    EXPECT_EQ(placed, std::vector<int>{49});
+    EXPECT_EQ(placement.calls, std::vector<std::string>{"chooser"});
 }
 
 TEST_F(CustomerCardTest, AiringsOfOneBreakAreRemovedFromTheLastSlot) {
@@ -353,10 +362,10 @@ TEST_F(CustomerCardTest, AddTailsReportsAndANewBreak) {
     sel.customer = 1;
     commands->command(40, sel);
     ASSERT_EQ(errors.size(), 1u);  // all 39 in use
-    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(popups.modes.empty());
     customer(1).slots[7].kind = 0;
     commands->command(40, sel);
-    EXPECT_EQ(popups, std::vector<int>{0});
+    EXPECT_EQ(popups.modes, std::vector<int>{0});
     EXPECT_EQ(state->spot.current_slot, 7);
     EXPECT_EQ(state->spot.current_break, -1);
 
@@ -364,22 +373,23 @@ TEST_F(CustomerCardTest, AddTailsReportsAndANewBreak) {
     sel.object_texts = {"x"};
     commands->command(45, sel);
     EXPECT_EQ(sent.back(), std::string("\xF8\x18;1;3"));
+    EXPECT_EQ(elements.calls.back(), "tails 1 3");
 
     // 46: an object whose days are past prints from today to today.
     customer(1).slots[3].validity_rule.first_day = kToday - 30;
     customer(1).slots[3].validity_rule.last_day = kToday - 10;
     commands->command(46, sel);
-    EXPECT_EQ(proposed.from, kToday);
-    EXPECT_EQ(proposed.to, kToday);
-    EXPECT_EQ(template_file, "Download/Sequences/PrintItem.rtf");
+    EXPECT_EQ(periods.proposed, std::make_pair(kToday, kToday));
+    ASSERT_EQ(reports.printed.size(), 1u);
+    EXPECT_EQ(reports.printed[0].template_file, "Download/Sequences/PrintItem.rtf");
     // 47: an object starting today proposes two days back and prints up to yesterday at most.
     customer(1).slots[3].validity_rule.first_day = kToday;
     customer(1).slots[3].validity_rule.last_day = kToday + 70000;  // beyond a 16-bit day
     commands->command(47, sel);
-    EXPECT_EQ(proposed.from, kToday - 2);
-    EXPECT_EQ(proposed.to, kToday + 70000);
-    EXPECT_EQ(printed.from, kToday - 2);
-    EXPECT_EQ(printed.to, kToday - 1);
+    EXPECT_EQ(periods.proposed, std::make_pair(kToday - 2, kToday + 70000));
+    ASSERT_EQ(reports.printed.size(), 2u);
+    EXPECT_EQ(reports.printed[1].from, kToday - 2);
+    EXPECT_EQ(reports.printed[1].to, kToday - 1);
 
     brk(0).time_of_day = 3600;
     brk(0).slots[1] = spot("b", 1);
@@ -391,6 +401,7 @@ TEST_F(CustomerCardTest, AddTailsReportsAndANewBreak) {
     EXPECT_EQ(brk(n).time_of_day, 3602);  // a time of its own, never the free mark
     EXPECT_EQ(items(n), 0);
     EXPECT_EQ(state->spot.sequences_modified, kModified);
+    EXPECT_EQ(elements.calls.back(), "break properties " + std::to_string(n));
 }
 
 }  // namespace

@@ -32,23 +32,24 @@ protected:
         hidden = 0;
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
-        files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state), SpotDataPorts{.messages = data_messages});
+        files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state),
+                                                SpotDataPorts{.messages = data_messages});
         CustomerCommandHooks s;
         s.ask_text = [this](std::string_view, std::string_view, std::function<void(std::string)> then) {
             then(typed);
         };
-        s.ask_with_buttons = [this](const std::string& q, const std::string&, std::function<void(int)> then) {
+        s.refresh_page = [this] { ++refreshes; };
+        s.show_card = [this](std::int32_t c) { cards.push_back(c); };
+        s.hide_card = [this] { ++hidden; };
+        asked.buttons = [this](const std::string& q, const std::string&, std::function<void(int)> then) {
             questions.push_back(q);
             const int a = answers.empty() ? 0 : answers.front();
             if (!answers.empty()) answers.pop_front();
             then(a);
         };
-        s.refresh_page = [this] { ++refreshes; };
-        s.show_card = [this](std::int32_t c) { cards.push_back(c); };
-        s.hide_card = [this] { ++hidden; };
         schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
         commands = std::make_unique<CustomerCommands>(*files, state->breaks, state->spot, state->config.texts,
-                                                      studio, *schedule, std::move(s));
+                                                      studio, *schedule, asked, std::move(s));
     }
     std::int32_t add(const std::string& name) {
         typed = name;
@@ -83,6 +84,7 @@ protected:
     std::string typed;
     std::deque<int> answers;
     std::vector<std::string> questions;
+    test::FakeQuestions asked;                               // answered from answers, 0 when they are used up
     std::vector<std::pair<std::uint8_t, std::string>> sent;  // (code, payload)
     struct Studio final : StudioSender {
         std::vector<std::pair<std::uint8_t, std::string>>& sent;
@@ -148,6 +150,33 @@ TEST_F(CustomerCommandsTest, RemovalFollowsTheAnswers) {
         }
     }
     EXPECT_EQ(questions.back().substr(0, 8), "Remove\r\n");
+}
+
+// The questions do not wait: when the customers' table changes while one is open (a load of the
+// studio's data puts them at other places), the customer the operator said yes to is the one removed,
+// wherever it is now, and one that is gone is skipped.
+TEST_F(CustomerCommandsTest, RemovalTakesTheCustomerAskedAboutAfterTheTableChanged) {
+    const std::int32_t one = customer_on_air("One");
+    const std::int32_t two = customer_on_air("Two");
+    const std::int32_t three = customer_on_air("Three");
+    auto name_at = [this](std::int32_t c) {
+        return read_field(state->breaks.customer_table[static_cast<std::size_t>(c)].name);
+    };
+    asked.buttons = [&](const std::string& q, const std::string&, std::function<void(int)> then) {
+        questions.push_back(q);
+        if (questions.size() == 1) {
+            // While "One" is asked about: One and Two change places, Three is gone.
+            std::swap(state->breaks.customer_table[static_cast<std::size_t>(one)],
+                      state->breaks.customer_table[static_cast<std::size_t>(two)]);
+            state->breaks.customer_table[static_cast<std::size_t>(three)] = customer_record{};
+        }
+        then(kAnswerYes);
+    };
+    commands->remove_customers({one, three}, "Remove");
+    EXPECT_EQ(questions.size(), 1u);  // Three is not asked about: it is gone
+    EXPECT_EQ(name_at(one), "Two");
+    EXPECT_EQ(name_at(two), "");
+    EXPECT_EQ(find_customer_by_name(state->breaks, "One"), 0);
 }
 
 }  // namespace

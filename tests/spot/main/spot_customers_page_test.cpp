@@ -3,8 +3,8 @@
 // button 27 shows and clears what is chosen, Enter in an empty search box clears it too, the CSV
 // export writes the shown rows through the column chooser; on the card, typed digits set the mask, a rename
 // through the input box may change only the letter case, the genre is applied when it is committed, and the
-// browse buttons walk the list; the duration button of the break contents page measures the listed items, and a load keeps
-// the folder of a spot whose file is there.
+// browse buttons walk the list; the duration button of the break contents page measures the listed items, and
+// a load keeps the folder of a spot whose file is there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +19,7 @@
 
 #include <filesystem>
 
+#include "platform/audio/audio_test_support.h"
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "platform/forms/command_button.h"
@@ -35,7 +36,7 @@
 #include "spot/placement/placement_windows.h"
 #include "spot/schedule_ui/schedule_item_popups.h"
 #include "support/qt_test_support.h"
-#include "platform/audio/audio_test_support.h"
+#include "support/spot_window_fakes.h"
 #include "support/test_support.h"
 #include "tests/spot/main/spot_program_fixture.h"
 
@@ -47,40 +48,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The placement windows and the schedule's pop-ups as the card reaches them, recorded.
-struct FakePlacementWindows final : SpotPlacementWindows {
-    void generate_plan(const PlacementRequest&) override {}
-    void open_chooser(const PlacementRequest&, std::int32_t) override {}
-    void open_grid(const PlacementRequest&, std::int32_t) override {}
-    void edit_placement_template() override {}
-    void apply_generated_plan() override {}
-    void apply_chosen_sequences() override {}
-    void apply_calendar_choice() override {}
-    std::int32_t chooser_first_break() const override { return -1; }
-    void card_choices_changed(const PlacementRequest&, std::int32_t) override {}
-    void hide_placement_windows() override {}
-    void open_calendar(const std::string&, bool, std::int32_t, bool, std::function<playout_element*()>,
-                       std::function<void(const validity_rule&, bool)>) override {}
-    void open_break_calendar(const std::string&, bool, std::int32_t b, std::int32_t slot, bool) override {
-        calls.push_back("break " + std::to_string(b) + " " + std::to_string(slot));
+// The placement windows and the schedule's pop-ups as the card reaches them, recorded: a page that
+// provides them, as the placement and schedule pages do.
+struct CardWindowsPage final : SpotSubsystem {
+    CardWindowsPage(SpotPlacementWindows& placement, SpotItemPopups& popups)
+        : placement(placement), popups(popups) {}
+    void attach(SpotProgram& program) override {
+        program.ports().provide<SpotPlacementWindows>(placement);
+        program.ports().provide<SpotItemPopups>(popups);
     }
-    void open_customer_calendar(const std::string&, std::int32_t c, std::int32_t slot) override {
-        calls.push_back("customer " + std::to_string(c) + " " + std::to_string(slot));
-    }
-    void open_banner_calendar(const std::string&, std::int32_t) override {}
-    std::vector<std::string> calls;
-};
-
-struct FakeItemPopups final : SpotItemPopups {
-    void open_customer_popup(int mode) override { modes.push_back(mode); }
-    void run_customer_command(int) override {}
-    void show_airing(std::int32_t, int) override {}
-    void recorded_file(int, const std::string&) override {}
-    std::vector<int> modes;
+    SpotPlacementWindows& placement;
+    SpotItemPopups& popups;
 };
 
 class SpotCustomersPageTest : public test::SpotProgramFixture {
 protected:
+    SpotSubsystems pages() override {
+        SpotSubsystems pages;
+        pages.add(std::make_unique<CardWindowsPage>(placement, popups));
+        return pages;
+    }
     void SetUp() override {
         test::SpotProgramFixture::SetUp();
         if (HasFatalFailure()) return;
@@ -119,8 +106,8 @@ protected:
     }
     SpotMainWindow* main = nullptr;
     // Outlive the program, which the fixture ends before its members go.
-    FakePlacementWindows placement;
-    FakeItemPopups popups;
+    test::FakePlacementWindows placement;
+    test::FakeItemPopups popups;
 };
 
 TEST_F(SpotCustomersPageTest, FilterSearchClearAndExport) {
@@ -228,8 +215,6 @@ TEST_F(SpotCustomersPageTest, TheCardsDataPageWritesTheCustomer) {
 TEST_F(SpotCustomersPageTest, TheCardsListsHandTheirRowsOn) {
     SpotState& state = program->state();
     SpotCustomers& customers = *program->customers();
-    program->ports().provide<SpotPlacementWindows>(placement);
-    program->ports().provide<SpotItemPopups>(popups);
     customers.page().show_customer(1);
     CustomerCardWindow& card = customers.card_window();
     card.tabcartellacliente()->setCurrentIndex(1);
@@ -266,7 +251,8 @@ TEST_F(SpotCustomersPageTest, TheDurationButtonMeasuresTheListedItems) {
     s.slots[1].duration = 5;
     // The measure reads the file's length and its cue points through the program's audio engine; the
     // break's estimate takes the real play length from the cue points.
-    audio::test::write_wav(app() + "Download/Spot/measured.wav", audio::test::sine(440.0, 20.0, 44100, 2, 0.5f));
+    audio::test::write_wav(app() + "Download/Spot/measured.wav",
+                           audio::test::sine(440.0, 20.0, 44100, 2, 0.5f));
     write_field(s.slots[1].file_name, "measured.wav");
     write_field(s.slots[1].second_text, "\\Download\\Spot\\");
     ListView& contents = *main->list(1);
