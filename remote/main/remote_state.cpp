@@ -132,14 +132,13 @@ void init_defaults(RemoteState& state, const StartupHooks& hooks) {
     sequence.time_of_day = 0;
     for (int n = 0; n < 40; ++n) sequence.slots[n] = blank;
 
-    // 6. Random categories and work record 0.
+    // 6. Random categories and work record 0. The category table is all zero from the clearing
+    // above (kind 0, empty texts), and stays on untouched pages until a category is written.
     auto clear_category = [](random_category_record& r) {
         r.entry_kind = 0;
         write_field(r.entry_name, "");
         write_field(r.category_codes[0], "");
     };
-    for (std::size_t i = 0; i < state.random.random_table.size(); ++i)
-        clear_category(state.random.random_table[i]);
     clear_category(state.random.random_scratch[0]);
 
     // 7. Playlist headers.
