@@ -59,6 +59,7 @@ public:
     void refresh_customer_card() override;
     void refresh_customer_picture() override;
     ListView* customer_card_list() override;
+    void enable_customer_card_spots(bool on) override;
 
 private:
     void make_card_commands(StudioSender& studio);
