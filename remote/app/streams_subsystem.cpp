@@ -77,7 +77,7 @@ void ProgramStreams::make_url_windows() {
     RemoteProgram& program = *program_;
     RemoteState& state = program.state();
     UrlListWindowHooks w;
-    w.add_command_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+    w.bars = &program.command_bars();
     w.caption_changed = [&program] {
         if (MainWindow* m = program.main_window(); m && m->shown_page() == 4) m->maintab_Change();
     };
