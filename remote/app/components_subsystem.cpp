@@ -15,6 +15,7 @@
 #include "remote/settings/device_choices.h"
 #include "remote/settings/device_log.h"
 #include "remote/settings/language.h"
+#include "remote/settings/message_window_hiding.h"
 #include "remote/settings/log_archive.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/shell_context.h"
@@ -40,9 +41,15 @@ void ProgramComponents::attach(RemoteProgram& program) {
     for (int id : {807, 808}) menu.on(id, [this, id] { start_support_tool(id); });
 }
 
-void ProgramComponents::wire(RemoteProgram& program) { device_log_ = program.ports().find<DeviceLog>(); }
+void ProgramComponents::wire(RemoteProgram& program) {
+    device_log_ = program.ports().find<DeviceLog>();
+    notices_ = program.ports().find<MessageWindowHiding>();
+}
 
-void ProgramComponents::require(PortNeeds& needs) const { needs.need<DeviceLog>("Components"); }
+void ProgramComponents::require(PortNeeds& needs) const {
+    needs.need<DeviceLog>("Components");
+    needs.need<MessageWindowHiding>("Components");
+}
 
 void ProgramComponents::startup(StartupStep step) {
     switch (step) {
@@ -169,10 +176,10 @@ void ProgramComponents::start_support_tool(int id) {
     RemoteProgram* program = program_;
     ThreadTable& table = program->state().program.thread_table;
     const int slot = table.take_thread_slot();
-    auto hide_message_window = [program] {
+    auto hide_message_window = [notices = notices_] {
         run_on_ui_thread(
-            [program] {
-                if (MessageWindow* w = program->message_window()) w->hide_window();
+            [notices] {
+                if (notices) notices->hide_window();
             },
             false);
     };

@@ -22,6 +22,7 @@ namespace vorna {
 
 class AboutWindow;
 class DeviceLog;
+class MessageWindowHiding;
 
 class ProgramComponents final : public Subsystem, public PackageUnzip {
 public:
@@ -51,6 +52,7 @@ private:
 
     RemoteProgram* program_ = nullptr;
     DeviceLog* device_log_ = nullptr;  // found in wire; required
+    MessageWindowHiding* notices_ = nullptr;  // found in wire; required
     ComponentSettings settings_;
     SystemProbe probe_;
     std::unique_ptr<Diagnostics> diagnostics_;

@@ -6,6 +6,7 @@
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/settings/message_window.h"
 #include "remote/settings/progress_windows_window.h"
 
 namespace vorna {
@@ -54,6 +55,10 @@ bool FrameProgress::download_window_shown() const {
 bool FrameProgress::download_cancelled() const {
     const ProgressWindows* p = program_.progress();
     return p && p->download_cancelled();
+}
+
+void FrameMessageHiding::hide_window() {
+    if (MessageWindow* m = program_.message_window()) m->hide_window();
 }
 
 void FrameProgress::place_download_progress_window() {

@@ -1,5 +1,5 @@
 // The frame's own windows and tables as the ports the parts take: the progress window, the questions,
-// the main window (owner and pop-up menus) and its pages, the choosers and the list views. The windows behind
+// the message window's hiding, the main window (owner and pop-up menus) and its pages, the choosers and the list views. The windows behind
 // the first four are built by the start-up after the parts are made, so each adapter looks its window up when
 // it is called and does nothing (or answers "none") before it exists.
 //
@@ -18,6 +18,7 @@
 #include "remote/settings/chooser_requests.h"
 #include "remote/settings/download_progress.h"
 #include "remote/settings/list_views.h"
+#include "remote/settings/message_window_hiding.h"
 #include "remote/settings/operator_progress.h"
 #include "remote/settings/operator_questions.h"
 #include "remote/settings/outside_programs.h"
@@ -42,6 +43,16 @@ public:
     bool download_window_shown() const override;
     bool download_cancelled() const override;
     void place_download_progress_window() override;
+
+private:
+    RemoteProgram& program_;
+};
+
+// The message window allerta taken off the screen.
+class FrameMessageHiding final : public MessageWindowHiding {
+public:
+    explicit FrameMessageHiding(RemoteProgram& program) : program_(program) {}
+    void hide_window() override;
 
 private:
     RemoteProgram& program_;
@@ -120,12 +131,14 @@ struct FramePorts {
           pages(program),
           questions(program),
           progress(program),
+          notices(program),
           choosers(program),
           list_views(program) {}
     ProgramFrameWindows window;
     FramePages pages;
     FrameQuestions questions;
     FrameProgress progress;
+    FrameMessageHiding notices;
     FrameChoosers choosers;
     FrameListViews list_views;
     ShellOpen desktop;

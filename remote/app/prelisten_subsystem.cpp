@@ -88,6 +88,7 @@ ProgramPrelisten::~ProgramPrelisten() {
         ports.withdraw<ChooserRequests>(frame_->choosers);
         ports.withdraw<OperatorProgress>(frame_->progress);
         ports.withdraw<DownloadProgress>(frame_->progress);
+        ports.withdraw<MessageWindowHiding>(frame_->notices);
         ports.withdraw<DesktopOpen>(frame_->desktop);
         ports.withdraw<DatePicking>(*dates_);
     }
@@ -118,6 +119,7 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     ports.provide<ChooserRequests>(frame_->choosers);
     ports.provide<OperatorProgress>(frame_->progress);
     ports.provide<DownloadProgress>(frame_->progress);
+    ports.provide<MessageWindowHiding>(frame_->notices);
     ports.provide<DesktopOpen>(frame_->desktop);
     ports.provide<DatePicking>(*dates_);
 }

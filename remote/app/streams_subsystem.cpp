@@ -16,8 +16,10 @@
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/playlists/element_describer.h"
 #include "remote/playlists/element_list_display.h"
 #include "remote/playlists/element_list_edits.h"
+#include "remote/playlists/properties_description.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/list_numbers.h"
@@ -75,7 +77,7 @@ void ProgramStreams::make_url_windows() {
     RemoteProgram& program = *program_;
     RemoteState& state = program.state();
     UrlListWindowHooks w;
-    w.add_command_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+    w.bars = &program.command_bars();
     w.caption_changed = [&program] {
         if (MainWindow* m = program.main_window(); m && m->shown_page() == 4) m->maintab_Change();
     };
@@ -145,6 +147,9 @@ void ProgramStreams::make_video(RemoteProgram& program, StreamPlaying& engine) {
     companions_ = std::make_unique<StaticVideoFiles>(state);
     ElementVideoPorts v;
     v.engine = &engine;
+    properties_ = std::make_unique<ListPropertiesText>(state.config, *program.ports().find<ElementMedia>());
+    v.properties = properties_.get();
+    v.describer = program.ports().find<ElementDescriber>();
     v.progress = program.ports().find<OperatorProgress>();
     v.output = video_output_.get();
     // The song's video mark follows whether its video plays; a change goes to the studio.

@@ -41,6 +41,7 @@
 namespace vorna {
 
 class ElementListDisplay;
+class ListPropertiesText;
 class ElementListEdits;
 class SongRecordEdits;
 class StreamPlaying;
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<video::MpvPlayers> players_;
     std::unique_ptr<PrelistenVideoOutput> video_output_;
     std::unique_ptr<StaticVideoFiles> companions_;
+    std::unique_ptr<ListPropertiesText> properties_;  // the video's start line names the properties
     std::unique_ptr<ElementVideo> video_;
     std::unique_ptr<UrlConnect> connect_;
     std::unique_ptr<VideoSiteResolver> video_site_;

@@ -35,7 +35,9 @@
 #include "remote/rotation/random_files_list.h"
 #include "remote/rotation/random_files_selection.h"
 #include "remote/rotation/random_tables.h"
+#include "remote/settings/download_progress.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/message_window_hiding.h"
 #include "remote/settings/placement_window.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/song_record_edits.h"
@@ -76,6 +78,12 @@ class ProgramStudioLink::Host final : public LinkHost {
 public:
     Host(ProgramStudioLink& owner, RemoteProgram& program) : owner_(owner), program_(program) {}
 
+    // The download and message windows' ports, from wire on.
+    void take_windows(DownloadProgress* downloads, MessageWindowHiding* notices) {
+        downloads_ = downloads;
+        notices_ = notices;
+    }
+
     void show_message(const std::string& title, const std::string& text, int kind) override {
         vorna::show_message(title, text, kind);
     }
@@ -104,7 +112,7 @@ public:
         s.lists.live_list_changed = 0;
     }
     void place_transfer_window() override {
-        if (ProgressWindows* p = program_.progress()) p->place_download_progress_window();
+        if (downloads_) downloads_->place_download_progress_window();
     }
 
     void focus_control(const std::string& name) override {
@@ -117,7 +125,7 @@ public:
         if (LinkPanelWindow* w = owner_.panel_window_.get()) w->set_login_label(label_text);
     }
     void hide_connecting_notice() override {
-        if (MessageWindow* m = program_.message_window()) m->hide_window();
+        if (notices_) notices_->hide_window();
     }
     void fill_address_book(const std::vector<AddressBookRow>& rows) override {
         vorna::fill_address_book(owner_.frame_->list_views.list_view(list_number::address_book), rows, 53);
@@ -136,6 +144,8 @@ public:
 private:
     ProgramStudioLink& owner_;
     RemoteProgram& program_;
+    DownloadProgress* downloads_ = nullptr;
+    MessageWindowHiding* notices_ = nullptr;
 };
 
 // What a delete order of the studio changes besides the file: the song archive's song and its video
@@ -343,8 +353,14 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     });
 }
 
+void ProgramStudioLink::require(PortNeeds& needs) const {
+    needs.need<DownloadProgress>("Studio link");
+    needs.need<MessageWindowHiding>("Studio link");
+}
+
 void ProgramStudioLink::wire(RemoteProgram& program) {
     PortRegistry& ports = program.ports();
+    host_->take_windows(ports.find<DownloadProgress>(), ports.find<MessageWindowHiding>());
     playlist_editor_ = ports.find<PlaylistEditor>();
     live_list_ = ports.find<LiveList>();
     // The remote search's hits: the song archive and the audio engine tell what a file is, the main

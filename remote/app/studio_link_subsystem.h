@@ -47,6 +47,7 @@ public:
 
     void attach(RemoteProgram& program) override;
     void wire(RemoteProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 

@@ -506,13 +506,18 @@ void ElementVideo::finish_start(Start s) {
                     s.video);
             }
             e->player_index = static_cast<std::uint32_t>(s.player);
+            // The description works on a copy: it may change the element it describes.
+            playout_element described = *e;
             write_debug_log("MPV started V=" + std::to_string(s.video) + " - A=" + std::to_string(e->stream) +
                             " - P=" + std::to_string(s.player) + " - F=" + std::to_string(e->video_card) +
                             " - Duration=" + video::mpv_seconds_text(duration) + " (start=" + s.start_text +
                             " stop=" + s.end_text + " repeat=" + (s.repeat ? "-1" : "0") + ") - " +
-                            (ports_.engine ? ports_.engine->descrivistream(*e) : std::string()) +
+                            (ports_.engine ? ports_.engine->descrivistream(*e) : std::string()) + " - " +
+                            (ports_.properties ? ports_.properties->descrivi_proprieta(*e) : std::string()) +
                             " - " + players_.get_text(s.player, "hwdec-current") + " - " +
-                            players_.get_text(s.player, "mpv-version") +
+                            players_.get_text(s.player, "mpv-version") + " - " +
+                            (ports_.describer ? ports_.describer->descrivioggetto(described).line_text
+                                              : std::string()) +
                             " - ms=" + std::to_string(now_ms() - s.start_ms));
             if (e->kind == element_kind::song && s.companion)
                 players_.command(s.player,

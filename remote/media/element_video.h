@@ -44,6 +44,7 @@
 #include "platform/text/language_texts.h"
 #include "platform/video/audio_pipe.h"
 #include "platform/video/mpv_players.h"
+#include "remote/audio/properties_text.h"
 #include "remote/audio/stream_playing.h"
 #include "remote/audio/video_with_audio.h"
 #include "remote/media/address_file.h"
@@ -51,6 +52,7 @@
 #include "remote/media/media_tables.h"
 #include "remote/media/video_output.h"
 #include "remote/media/video_sync_timer.h"
+#include "remote/playlists/element_describer.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 #include "remote/records/tag_trailer.h"
@@ -72,6 +74,10 @@ struct ElementVideoPorts {
     // descrivistream (the start's log line). Null: the push stream is left decoding, the line has
     // no description.
     StreamPlaying* engine = nullptr;
+    // descrivi_proprieta and descrivioggetto's line text of the element, for the start's log line.
+    // Null: the line leaves them empty.
+    PropertiesText* properties = nullptr;
+    ElementDescriber* describer = nullptr;
     // The progress window while a network address opens. Null: none shown.
     OperatorProgress* progress = nullptr;
     // The window the picture is shown in. Null: the player shows nothing or its own output.
@@ -112,6 +118,8 @@ public:
     ElementVideo& operator=(const ElementVideo&) = delete;
 
     ElementVideoSettings& settings() { return settings_; }
+    // The parts it works with (a program that makes its describers after its audio sets them here).
+    ElementVideoPorts& ports() { return ports_; }
     video::MpvPlayers& players() { return players_; }
 
     // The video clock mixer (44,100 Hz stereo, non-stop) started on the no-sound device; made at the

@@ -23,6 +23,7 @@
 #include "platform/text/text_helpers.h"
 #include "remote/media/url_list.h"
 #include "remote/records/list_numbers.h"
+#include "remote/settings/command_button_bars.h"
 
 namespace vorna {
 
@@ -55,7 +56,7 @@ CommandButton* UrlListWindow::command_button(QWidget* parent, int number, const 
     auto* b = new CommandButton(number, parent);
     set_picture(b->icon(), picture, 32);
     b->set_caption_text(ui(texts_, caption));
-    if (hooks_.add_command_button) hooks_.add_command_button(b);
+    if (hooks_.bars) hooks_.bars->add_command_button(b);
     place_command_button(b, left, top, 0);
     buttons_[static_cast<std::size_t>(number - 71)] = b;
     return b;

@@ -27,11 +27,14 @@ class QWidget;
 namespace vorna {
 
 class CommandButton;
+class CommandButtonBars;
 class ImageList;
 class ListView;
 
 struct UrlListWindowHooks {
-    std::function<void(CommandButton* button)> add_command_button;  // to the command bars
+    // The command bars that take its buttons (null: the buttons act only through the window's owner,
+    // url_window_buttons).
+    CommandButtonBars* bars = nullptr;
     // The window's caption changed (the main window shows it while page 4 is shown).
     std::function<void()> caption_changed;
 };

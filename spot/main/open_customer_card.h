@@ -1,7 +1,8 @@
 // Port: the customer card window as the other parts of the spot program reach it: its lists again
-// after a customer's items changed, its picture again once a cover arrived, and its element list for
-// the customer transfer timer (provided by the spot program's customers part; before its card window
-// is built each member does nothing or answers none).
+// after a customer's items changed, its picture again once a cover arrived, its element list for
+// the customer transfer timer and the placement's rows, and its spot list held while a placement
+// window is shown (provided by the spot program's customers part; before its card window is built
+// each member does nothing or answers none).
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -18,6 +19,8 @@ public:
     virtual void refresh_customer_picture() = 0;
     // The card's element list listaoggetticliente; nullptr while there is no card.
     virtual ListView* customer_card_list() = 0;
+    // The card's spot list cboggettocliente enabled or not (disabled while a placement window is shown).
+    virtual void enable_customer_card_spots(bool on) = 0;
 
 protected:
     ~OpenCustomerCard() = default;

@@ -2,6 +2,7 @@
 // The records come before the Qt headers: a record field is named like Qt's "slots" keyword macro.
 #include "spot/main/spot_customers_window.h"
 
+#include <QComboBox>
 #include <QInputDialog>
 #include <QTabWidget>
 #include <QToolButton>
@@ -210,6 +211,10 @@ void SpotCustomers::refresh_customer_picture() {
 
 ListView* SpotCustomers::customer_card_list() {
     return card_window_ ? card_window_->listaoggetticliente() : nullptr;
+}
+
+void SpotCustomers::enable_customer_card_spots(bool on) {
+    if (card_window_ && card_window_->cboggettocliente()) card_window_->cboggettocliente()->setEnabled(on);
 }
 
 // build_customer_card_window (start-up step 19).

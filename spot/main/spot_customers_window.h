@@ -56,6 +56,7 @@ public:
     void refresh_customer_card() override;
     void refresh_customer_picture() override;
     ListView* customer_card_list() override;
+    void enable_customer_card_spots(bool on) override;
 
 private:
     // The schedule's pop-ups and print periods and the placement's windows are there only when the

@@ -263,6 +263,7 @@ void SpotProgram::make_data_files() {
                                                    state.config.texts, options_.app_folder, messages_);
     describer_ = std::make_unique<SpotElementDescriber>(spot_description_tables(state));
     audio_->engine().ports().properties = this;
+    if (ElementVideo* video = audio_->video()) video->ports().properties = this;
     real_durations_ = std::make_unique<StudioRealDurations>(*state.config.studio_settings, state.config.texts);
     schedule_ = std::make_unique<BreakSchedule>(
         ScheduleView::of(state), SchedulePorts{describer_.get(), real_durations_.get(), data_.get(), &messages_});

@@ -2,19 +2,19 @@
 #include "spot/placement/placement_part_window.h"
 
 // The records come before the Qt headers: a record field is named like Qt's "slots" keyword macro.
-#include "spot/main/spot_customers_window.h"
+#include "spot/main/spot_program_window.h"
 
-#include <QComboBox>
 #include <QTreeWidget>
 
 #include "platform/core/log.h"
+#include "platform/core/port_registry.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/popups.h"
 #include "platform/text/qt_text.h"
 #include "remote/settings/message_window.h"
 #include "spot/customers/spot_data_files.h"
+#include "spot/main/open_customer_card.h"
 #include "spot/main/spot_main_window.h"
-#include "spot/main/spot_program_window.h"
 #include "spot/placement/placement_grid_window.h"
 #include "spot/placement/placement_windows.h"
 #include "spot/placement/placement_windows_window.h"
@@ -64,6 +64,8 @@ public:
         program.ports().provide<SpotPlacementWindows>(*this);
     }
     ~Impl() override { program_.ports().withdraw<SpotPlacementWindows>(*this); }
+
+    void take_customer_card(OpenCustomerCard* card) { customer_card_ = card; }
 
     void generate_plan(const PlacementRequest& request) override {
         hide_all();
@@ -188,14 +190,7 @@ private:
     // List `list` of the main window, or the card's object list.
     ListView* list_of(int list) {
         if (list != kCardObjectList) return program_.main_window()->list(list);
-        CustomerCardWindow* c = card();
-        return c ? c->listaoggetticliente() : nullptr;
-    }
-
-    // The customer card, nullptr before it is built.
-    CustomerCardWindow* card() {
-        SpotCustomers* customers = program_.customers();
-        return customers ? customers->built_card_window() : nullptr;
+        return customer_card_ ? customer_card_->customer_card_list() : nullptr;
     }
 
     // A target whose several-rows question reads list `list`.
@@ -219,8 +214,7 @@ private:
 
     // The card's spot list is disabled while a placement window is shown.
     void enable_card_spot_list(bool on) {
-        CustomerCardWindow* c = card();
-        if (c && c->cboggettocliente()) c->cboggettocliente()->setEnabled(on);
+        if (customer_card_) customer_card_->enable_customer_card_spots(on);
     }
 
     BreakWrites& writes() { return program_.schedule() ? static_cast<BreakWrites&>(*program_.schedule()) : schedule_; }
@@ -231,6 +225,7 @@ private:
     }
 
     SpotProgram& program_;
+    OpenCustomerCard* customer_card_ = nullptr;  // the customers part's card, from wire on
     // The placement's rules; its writes go through the program's schedule.
     BreakSchedule schedule_;
     SpotPlacement placement_;
@@ -245,5 +240,9 @@ PlacementPart::PlacementPart() = default;
 PlacementPart::~PlacementPart() = default;
 
 void PlacementPart::attach(SpotProgram& program) { impl_ = std::make_unique<Impl>(program); }
+
+void PlacementPart::require(PortNeeds& needs) const { needs.need<OpenCustomerCard>("Spot placement"); }
+
+void PlacementPart::wire(SpotProgram& program) { impl_->take_customer_card(program.ports().find<OpenCustomerCard>()); }
 
 }  // namespace vorna

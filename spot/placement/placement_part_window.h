@@ -18,6 +18,9 @@ public:
 
     // The placement, its windows and the SpotPlacementWindows port.
     void attach(SpotProgram& program) override;
+    // The customer card it reads rows of and holds while a placement window is shown.
+    void wire(SpotProgram& program) override;
+    void require(PortNeeds& needs) const override;
 
 private:
     class Impl;

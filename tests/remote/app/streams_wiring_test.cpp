@@ -21,12 +21,16 @@
 #include "platform/forms/list_view.h"
 #include "platform/forms/named_timer.h"
 #include "platform/records/byte_io.h"
+#include "platform/tags/media_files.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_cipher.h"
+#include "platform/text/text_helpers.h"
+#include "remote/app/audio_subsystem.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/remote_wiring.h"
 #include "remote/app/streams_subsystem.h"
 #include "remote/main/main_window.h"
+#include "remote/media/element_video.h"
 #include "remote/media/url_streams.h"
 #include "remote/media/url_table.h"
 #include "remote/playlists/element_lists.h"
@@ -182,6 +186,47 @@ TEST_F(StreamsWiringTest, TheUrlDialogSendsANewEntryToTheStudio) {
     ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() == 2; }, 5000)) << log();
     EXPECT_FALSE(list->button(75)->toggled());
     EXPECT_TRUE(list->tbricercaurl()->text().isEmpty());
+}
+
+// The video's start line names the element's properties and its description in the words the element
+// lists give them (the description, the file's name here, stands just before the time it took).
+TEST_F(StreamsWiringTest, AVideosStartLineNamesItsPropertiesAndDescription) {
+    if (!test::have_ffmpeg()) GTEST_SKIP() << "no ffmpeg to make the clip";
+    const std::string folder = folder_->path() + "clips/";
+    fs::create_directories(folder);
+    std::string out;
+    ASSERT_EQ(test::run_program({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=d=5:s=160x120:r=25",
+                                 "-c:v", "mpeg4", folder + "picture.mp4"},
+                                &out),
+              0)
+        << out;
+    ElementVideo* video = streams->element_video();
+    ASSERT_NE(video, nullptr);
+    audio::AudioKit& kit = program->part<ProgramAudio>()->engine()->kit();
+    playout_element e{};
+    e.kind = element_kind::media_file;
+    write_field(e.second_text, folder);
+    write_field(e.file_name, "picture.mp4");
+    e.element_properties.play_mode = 5;
+    e.stream = kit.stream_create_silent(48000, 2, audio::stream_decode, 5.0);
+    ASSERT_NE(e.stream, 0u);
+    bool answered = false, playing = false;
+    video->MPVPlayerInit(e, folder + "picture.mp4", 0, [&](bool p) {
+        answered = true;
+        playing = p;
+    });
+    ASSERT_TRUE(test::pump_until([&] { return answered; }, 20000)) << log();
+    ASSERT_TRUE(playing) << log();
+    const std::string text = log();
+    const std::size_t at = text.find("MPV started V=");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_NE(line.find(" - " + cut_and_trim(program->state().config.texts.text(260))), std::string::npos)
+        << line;  // play mode 5
+    const std::size_t ms = line.find(" - ms=");
+    ASSERT_NE(ms, std::string::npos) << line;
+    EXPECT_EQ(line.substr(0, ms).substr(ms - std::string(" - picture.mp4").size()), " - picture.mp4") << line;
+    kit.channel_free(e.stream);
 }
 
 }  // namespace
