@@ -121,6 +121,7 @@ ProgramRotation::~ProgramRotation() {
         ports.withdraw<RemoteFolderChoice>(*this);
         ports.withdraw<RandomWindows>(*this);
         ports.withdraw<RandomFiles>(*this);
+        ports.withdraw<RandomCategoryAdds>(*this);
         ports.withdraw<RandomDraw>(*this);
         ports.withdraw<SongRotation>(*this);
         ports.withdraw<RequestTexts>(*this);
@@ -147,6 +148,7 @@ void ProgramRotation::attach(RemoteProgram& program) {
     ports.provide<RemoteFolderChoice>(*this);
     ports.provide<RandomWindows>(*this);
     ports.provide<RandomFiles>(*this);
+    ports.provide<RandomCategoryAdds>(*this);
     ports.provide<RandomDraw>(*this);
     ports.provide<SongRotation>(*this);
     ports.provide<RequestTexts>(*this);
@@ -193,7 +195,7 @@ void ProgramRotation::make_models(RemoteProgram& program) {
 
     catalogue_ =
         std::make_unique<RandomCatalogue>(state.random, state.config.texts, program.app_folder(),
-                                          RandomCataloguePorts{&messages_, &sender, found_list_.get(), this});
+                                          RandomCataloguePorts{&messages_, &sender, found_list_.get(), this, files_window_.get()});
 
     folders_ =
         std::make_unique<RandomFolderPicker>(program.app_folder() + "Temp/Random/", app_clock(), random_,
@@ -293,6 +295,9 @@ void ProgramRotation::register_handlers(RemoteProgram& program) {
 void ProgramRotation::load_random_files() { catalogue_->load_random_files(); }
 bool ProgramRotation::save_entry_edits(std::int32_t index, const RandomEntryEdits& edits) {
     return catalogue_->save_entry_edits(index, edits);
+}
+void ProgramRotation::add_random_category(const playout_element& element, const std::string& name) {
+    if (catalogue_) catalogue_->add_random_category(element, name);
 }
 float ProgramRotation::genera_casuale(playout_element& element, int mode) {
     return draw_->genera_casuale(element, mode);

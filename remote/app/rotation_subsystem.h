@@ -3,7 +3,7 @@
 // <App>/Temp/Random/, the song rotation engine and the random-file draw, bound to the element lists,
 // the song archive, the audio engine's media, the studio link and the progress and message windows.
 //
-// Provides RandomFiles (the catalogue), RandomDraw (the draw), SongRotation and RequestTexts (the
+// Provides RandomFiles and RandomCategoryAdds (the catalogue), RandomDraw (the draw), SongRotation and RequestTexts (the
 // engine): the part provides them when it is attached and hands each call to its model, which is made
 // in wire with the ports it takes, found once there. Registers CMD_RANDOM_CATEGORY with the link and
 // the received files of kinds 30 (the studio's pick of one of its folders) and 6 (a random file asked
@@ -43,6 +43,7 @@
 #include "remote/app/frame_ports.h"
 #include "remote/main/main_menu_events.h"
 #include "remote/main/subsystems.h"
+#include "remote/rotation/random_category_adds.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/random_file_chooser.h"
 #include "remote/rotation/random_file_elements.h"
@@ -148,6 +149,7 @@ private:
 
 class ProgramRotation final : public Subsystem,
                               public RandomFiles,
+                              public RandomCategoryAdds,
                               public RandomDraw,
                               public RandomFileChooser,
                               public SongRotation,
@@ -167,6 +169,8 @@ public:
     // RandomFiles (the catalogue).
     void load_random_files() override;
     bool save_entry_edits(std::int32_t index, const RandomEntryEdits& edits) override;
+    // RandomCategoryAdds (the catalogue).
+    void add_random_category(const playout_element& element, const std::string& name) override;
     // RandomDraw (the draw).
     float genera_casuale(playout_element& element, int mode) override;
     void draw_random_file(const playout_element& element, DrawDone done) override;
