@@ -81,7 +81,9 @@ playout_element EditorRandomSongs::request_base() const {
 
 const playout_element* EditorRandomSongs::working_element() const { return &lists_.element_template[3]; }
 
-void EditorRandomSongs::request_built(const playout_element& request) { lists_.element_template[2] = request; }
+void EditorRandomSongs::request_built(const playout_element& request) {
+    lists_.element_template[2] = request;
+}
 
 void EditorRandomSongs::place_request(const playout_element& request) {
     if (lists_.insert_position <= 0) return;
@@ -193,9 +195,9 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     side_slots_ = ports.find<StudioSideSlots>();
     remote_search_ = ports.find<RemoteSearchWindows>();
 
-    catalogue_ =
-        std::make_unique<RandomCatalogue>(state.random, state.config.texts, program.app_folder(),
-                                          RandomCataloguePorts{&messages_, &sender, found_list_.get(), this, files_window_.get()});
+    catalogue_ = std::make_unique<RandomCatalogue>(
+        state.random, state.config.texts, program.app_folder(),
+        RandomCataloguePorts{&messages_, &sender, found_list_.get(), this, files_window_.get()});
 
     folders_ =
         std::make_unique<RandomFolderPicker>(program.app_folder() + "Temp/Random/", app_clock(), random_,
@@ -227,7 +229,8 @@ void ProgramRotation::make_models(RemoteProgram& program) {
 
     category_window_ = std::make_unique<RandomCategoryWindow>(
         state.random, program.texts(), *files_window_,
-        RandomCategoryWindowPorts{frame_->window, *catalogue_, *files_window_, messages_, {&messages_, &sender, nullptr}},
+        RandomCategoryWindowPorts{
+            frame_->window, *catalogue_, *files_window_, messages_, {&messages_, &sender, nullptr}},
         program.app_folder() + "Download/Random/");
 
     RandomFileCommandPorts c;
@@ -258,8 +261,9 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     song_genres_ = std::make_unique<ArchiveSongGenres>(state.archive);
     editor_songs_ = std::make_unique<EditorRandomSongs>(state.lists, edits, *engine_, frame_->list_views);
     song_window_ = std::make_unique<RandomSongWindow>(
-        state.config, RandomSongWindowPorts{frame_->window, program.command_bars(), *song_genres_,
-                                            *editor_songs_, *remote_search_, app_clock(), editor_songs_.get()});
+        state.config,
+        RandomSongWindowPorts{frame_->window, program.command_bars(), *song_genres_, *editor_songs_,
+                              *remote_search_, app_clock(), editor_songs_.get()});
 }
 
 void ProgramRotation::register_handlers(RemoteProgram& program) {

@@ -3,11 +3,11 @@
 // <App>/Temp/Random/, the song rotation engine and the random-file draw, bound to the element lists,
 // the song archive, the audio engine's media, the studio link and the progress and message windows.
 //
-// Provides RandomFiles and RandomCategoryAdds (the catalogue), RandomDraw (the draw), SongRotation and RequestTexts (the
-// engine): the part provides them when it is attached and hands each call to its model, which is made
-// in wire with the ports it takes, found once there. Registers CMD_RANDOM_CATEGORY with the link and
-// the received files of kinds 30 (the studio's pick of one of its folders) and 6 (a random file asked
-// of the studio; passed on to the handler of other kinds afterwards).
+// Provides RandomFiles and RandomCategoryAdds (the catalogue), RandomDraw (the draw), SongRotation and
+// RequestTexts (the engine): the part provides them when it is attached and hands each call to its model,
+// which is made in wire with the ports it takes, found once there. Registers CMD_RANDOM_CATEGORY with the
+// link and the received files of kinds 30 (the studio's pick of one of its folders) and 6 (a random file
+// asked of the studio; passed on to the handler of other kinds afterwards).
 //
 // Requires the studio link's StudioSender, StudioCommands, StudioUploads, StudioConnection,
 // StudioSideSlots and RemoteSearchWindows, the element lists' ExpectedTimes, ElementListEdits,

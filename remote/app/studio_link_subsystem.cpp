@@ -350,9 +350,9 @@ void ProgramStudioLink::wire(RemoteProgram& program) {
     // tab strip's page where it goes; the accepted folder goes to the rotation's windows.
     RemoteState& state = program.state();
     hit_sources_ = std::make_unique<ArchiveHitSources>(state.archive, ports.find<ElementMedia>());
-    hit_places_ = std::make_unique<PageHitDestination>(frame_->pages, ports.find<ElementListEdits>(),
-                                                       state.lists.insert_position,
-                                                       ports.find<RandomCategoryAdds>());
+    hit_places_ =
+        std::make_unique<PageHitDestination>(frame_->pages, ports.find<ElementListEdits>(),
+                                             state.lists.insert_position, ports.find<RandomCategoryAdds>());
     RemoteSearch& search = link_->search();
     search.set_progress(&frame_->progress);
     search.set_hit_ports(hit_sources_.get(), hit_places_.get(),

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/text/language_texts.h"
-#include "remote/rotation/random_category_edit.h"
 #include "remote/rotation/random_catalogue.h"
+#include "remote/rotation/random_category_edit.h"
 #include "remote/rotation/random_category_editor.h"
 #include "remote/rotation/random_files_list.h"
 #include "remote/rotation/random_files_selection.h"

@@ -52,7 +52,8 @@ class RandomFileChooserWindow final : public QObject, public RandomFileChooser {
 public:
     // play_mode: the remembered play mode (the settings' byte).
     RandomFileChooserWindow(const RandomTables& random, const ElementListTables& lists,
-                            const LanguageTexts& texts, std::uint8_t& play_mode, RandomFileChooserPorts ports);
+                            const LanguageTexts& texts, std::uint8_t& play_mode,
+                            RandomFileChooserPorts ports);
     ~RandomFileChooserWindow() override;
 
     void build_sceltacasuali_window();

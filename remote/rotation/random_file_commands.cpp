@@ -302,7 +302,8 @@ std::int32_t RandomFileCommands::add_random_entry(const std::string& folder, con
     r.reserved_164 = 0;
     r.entry_state = 0;
     r.new_entry_mark = -1;
-    if (ports_.rows) ports_.rows->add_selected_row(static_cast<std::int32_t>(slot), random_entry_icon(minilist, name));
+    if (ports_.rows)
+        ports_.rows->add_selected_row(static_cast<std::int32_t>(slot), random_entry_icon(minilist, name));
     return static_cast<std::int32_t>(slot);
 }
 

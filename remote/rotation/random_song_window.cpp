@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/colours.h"
@@ -25,7 +26,6 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
-#include "platform/core/clock.h"
 #include "remote/rotation/random_file_choices.h"
 #include "remote/settings/command_button_bars.h"
 #include "remote/settings/program_window.h"
@@ -350,7 +350,8 @@ void RandomSongWindow::tbrichiestagenere_KeyUp(int, int key) {
 }
 
 void RandomSongWindow::cmdcanzonedacartella_Click() {
-    const std::string typed = folder_ && rules_.list_typed_folder ? from_qstring(folder_->text()) : std::string();
+    const std::string typed =
+        folder_ && rules_.list_typed_folder ? from_qstring(folder_->text()) : std::string();
     ports_.folders.show_remote_folders_window(1, typed);
 }
 

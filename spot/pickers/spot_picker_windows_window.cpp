@@ -54,7 +54,8 @@ QComboBox* two_digit_combo(QWidget* parent, int index, int count) {
 // window come from the owner too.
 class SpotRandomSongSide final : public RandomSongTarget, public SongGenres, public RemoteSearchWindows {
 public:
-    SpotRandomSongSide(const SpotPickerHooks& hooks, const SpotDataTables& spot) : hooks_(hooks), spot_(spot) {}
+    SpotRandomSongSide(const SpotPickerHooks& hooks, const SpotDataTables& spot)
+        : hooks_(hooks), spot_(spot) {}
 
     playout_element request_base() const override { return spot_.element_template[0]; }
     const playout_element* working_element() const override { return nullptr; }

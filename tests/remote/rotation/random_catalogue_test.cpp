@@ -26,7 +26,11 @@ protected:
     bool timer_running = false;
     // The message window, the studio link, the random-files list and the refresh timer.
     std::vector<std::pair<std::int32_t, int>> added_rows;
-    struct Program final : OperatorMessages, StudioSender, RandomFilesList, RefreshTimer, RandomFilesSelection {
+    struct Program final : OperatorMessages,
+                           StudioSender,
+                           RandomFilesList,
+                           RefreshTimer,
+                           RandomFilesSelection {
         RandomCatalogueTest& t;
         explicit Program(RandomCatalogueTest& test) : t(test) {}
         void show_message(const std::string& title, const std::string&, int) override {
@@ -42,7 +46,9 @@ protected:
         std::string shown_name(std::int32_t) const override { return {}; }
         void select_all() override {}
         void clear_selection() override {}
-        void add_selected_row(std::int32_t index, int icon) override { t.added_rows.emplace_back(index, icon); }
+        void add_selected_row(std::int32_t index, int icon) override {
+            t.added_rows.emplace_back(index, icon);
+        }
         void remove_row(std::int32_t) override {}
         void show_row(std::int32_t) override {}
         bool refresh_running() const override { return t.timer_running; }
@@ -55,9 +61,9 @@ protected:
 
     void SetUp() override {
         RotationFixture::SetUp();
-        catalogue =
-            std::make_unique<RandomCatalogue>(state.random, state.config.texts, app(),
-                                              RandomCataloguePorts{&program, &program, &program, &program, &program});
+        catalogue = std::make_unique<RandomCatalogue>(
+            state.random, state.config.texts, app(),
+            RandomCataloguePorts{&program, &program, &program, &program, &program});
     }
     void fire_timer() {
         timer_running = false;

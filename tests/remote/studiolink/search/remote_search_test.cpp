@@ -19,11 +19,11 @@
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
-#include "remote/records/command_codes.h"
-#include "remote/records/element_ops.h"
 #include "remote/app/remote_search_places.h"
 #include "remote/main/main_pages.h"
 #include "remote/playlists/element_list_edits.h"
+#include "remote/records/command_codes.h"
+#include "remote/records/element_ops.h"
 #include "remote/rotation/random_catalogue.h"
 #include "remote/rotation/random_files_selection.h"
 #include "remote/settings/operator_progress.h"
@@ -75,9 +75,8 @@ protected:
         messages.shown = [this](const std::string& title, const std::string& text, int kind) {
             shown_messages.push_back({title, text, kind});
         };
-        catalogue = std::make_unique<RandomCatalogue>(*random, texts, app(),
-                                                      RandomCataloguePorts{&messages, &sender, nullptr, nullptr,
-                                                                           &random_rows});
+        catalogue = std::make_unique<RandomCatalogue>(
+            *random, texts, app(), RandomCataloguePorts{&messages, &sender, nullptr, nullptr, &random_rows});
         places = std::make_unique<PageHitDestination>(pages, &lists, insert_position, catalogue.get());
         search = std::make_unique<RemoteSearch>(*link, session.shared_element_buffer);
         search->set_progress(&progress);
