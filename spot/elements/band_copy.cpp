@@ -3,9 +3,15 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/hub/delayed_steps.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/settings/operator_questions.h"
+#include "spot/schedule/break_writes.h"
 
 namespace vorna {
 
@@ -14,7 +20,7 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr int kReadingText = 83, kBreakText = 155, kClashText = 507, kOverwriteText = 461, kNextText = 3;
 constexpr int kSkipText = 510, kStopText = 64, kFirstTimeText = 671, kRepeatText = 672;
-constexpr int kChooseTimeText = 681, kChooseFirstText = 512, kGoOnText = 201;
+constexpr int kChooseTimeText = 681, kChooseFirstText = 512, kGoOnText = 201, kQuestionTitleText = 44;
 
 std::string hms(std::int32_t seconds) { return sectotime(static_cast<float>(seconds)); }
 
@@ -35,11 +41,13 @@ bool run_ends(std::int32_t start, std::int32_t src, std::int32_t end, bool wrapp
 
 }  // namespace
 
-BandCopy::BandCopy(BreakTables& breaks, std::int32_t& sequences_modified, const LanguageTexts& texts,
-                   BandCopyHooks services)
-    : breaks_(breaks), modified_(sequences_modified), texts_(texts), services_(std::move(services)) {}
+BandCopy::BandCopy(BreakTables& breaks, const LanguageTexts& texts, BandCopyPorts ports,
+                   std::function<void()> finished)
+    : breaks_(breaks), texts_(texts), ports_(ports), finished_(std::move(finished)) {}
 
 std::string BandCopy::L(int n) const { return cut_and_trim(texts_.text(n)); }
+
+void BandCopy::warn(const std::string& text) { ports_.messages.show_message("", text, kMessageError); }
 
 std::vector<std::int32_t> BandCopy::targets(const BandCopyRequest& r, std::int32_t src, std::size_t limit) {
     std::vector<std::int32_t> out;
@@ -59,13 +67,6 @@ std::vector<std::int32_t> BandCopy::targets(const BandCopyRequest& r, std::int32
 
 bool BandCopy::start(const BandCopyRequest& r) {
     if (running_) return false;
-    const auto warn = [this](const std::string& text) {
-        if (services_.warn) {
-            services_.warn(text);
-        } else {
-            write_debug_log(text);
-        }
-    };
     auto& table = breaks_.sequence_table;
     if (r.source < 0 || static_cast<std::size_t>(r.source) >= table.size() ||
         table[static_cast<std::size_t>(r.source)].time_of_day == 0 || (!r.use_first && !r.repeat)) {
@@ -95,12 +96,7 @@ bool BandCopy::start(const BandCopyRequest& r) {
     const std::size_t count = targets(r, run->src, kSecondsPerDay).size();
     if (count > static_cast<std::size_t>(kBandCopyAskAbove)) {
         const std::string text = L(kBreakText) + ": " + std::to_string(count) + kCrLf + L(kGoOnText);
-        if (!services_.ask_yes_no) {
-            write_debug_log(text + " - No");
-            finish();
-            return true;
-        }
-        services_.ask_yes_no(text, [this, run](bool yes) {
+        ports_.questions.ask_yes_no(text, texts_.text(kQuestionTitleText), [this, run](bool yes) {
             guarded("okincolla_Click", [&] {
                 if (yes) {
                     begin(run);
@@ -124,27 +120,29 @@ void BandCopy::begin(std::shared_ptr<Run> run) {
 }
 
 void BandCopy::step(std::shared_ptr<Run> run) {
-    // Targets that need no answer follow one another here; a question or a pause returns.
-    for (;;) {
-        if (services_.show_progress) services_.show_progress(L(kReadingText), hms(run->start));
-        bool stop = false;
-        if (!place(run, stop)) return;
-        if (stop) {
+    if (OperatorProgress* progress = ports_.progress) {
+        // The operator closed the progress window while the events went through: the copy ends.
+        if (progress_shown_ && progress->stop_requested()) {
             finish();
             return;
         }
-        advance(run);
-        if (!running_) return;
-        // The operator closed the progress window: the copy ends after this target.
-        if (services_.progress_closed && services_.progress_closed()) {
-            finish();
-            return;
-        }
-        if (services_.next) {
-            services_.next([this, run] { guarded("okincolla_Click", [&] { step(run); }); });
-            return;
+        if (progress_shown_) {
+            progress->set_progress_label(hms(run->start));
+        } else {
+            progress->show_progress(L(kReadingText), hms(run->start), true);
+            progress_shown_ = true;
         }
     }
+    bool stop = false;
+    if (!place(run, stop)) return;  // the operator's answer goes on
+    if (stop) {
+        finish();
+        return;
+    }
+    advance(run);
+    if (!running_) return;
+    // The window events go through before the next target.
+    ports_.steps.after(0, [this, run] { guarded("okincolla_Click", [&] { step(run); }); });
 }
 
 bool BandCopy::place(const std::shared_ptr<Run>& run, bool& stop) {
@@ -178,13 +176,9 @@ bool BandCopy::place(const std::shared_ptr<Run>& run, bool& stop) {
                 if (running_) step(run);
             });
         };
-        if (services_.ask_clash) {
-            services_.ask_clash(text, {L(kOverwriteText), L(kNextText), L(kSkipText), L(kStopText)},
-                                answered);
-        } else {
-            write_debug_log(text + " - skipped");
-            answered(band_copy_answer::skip);
-        }
+        const std::string buttons =
+            L(kOverwriteText) + "|" + L(kNextText) + "|" + L(kSkipText) + "|" + L(kStopText);
+        ports_.questions.ask_with_buttons(text, buttons, answered);
         return false;
     }
     std::size_t free = table.size();
@@ -213,13 +207,15 @@ void BandCopy::copy_to(std::size_t index, const Run& run, std::int32_t time) {
     sequence_record& target = breaks_.sequence_table[index];
     target = run.source;
     target.time_of_day = time;
-    modified_ = -1;
+    ports_.writes.breaks_written(static_cast<std::int32_t>(index));
 }
 
 void BandCopy::finish() {
     if (!running_) return;
     running_ = false;
-    if (services_.finished) services_.finished();
+    if (progress_shown_ && ports_.progress) ports_.progress->hide_progress();
+    progress_shown_ = false;
+    if (finished_) finished_();
 }
 
 }  // namespace vorna

@@ -3,8 +3,9 @@
 //
 // The copy is a small state machine on the event loop: it works target by target, stops at a clash to
 // ask the operator (overwrite, next free second, skip, stop) and goes on from the answer; between
-// targets it lets the window events through (services.next) so that closing the progress window ends
-// it.
+// targets it lets the window events through (a delayed step) so that closing the progress window ends
+// it. Each copied break is written through the schedule's BreakWrites, so its stored duration and the
+// schedule tab's rows follow at once.
 //
 // What differs from the studio's original program, for safety:
 // - A time wraps at 86,400 (the original let a first target of exactly 24:00:00 through as 86400).
@@ -12,6 +13,8 @@
 //   break properties window keeps times unique), instead of becoming a free record.
 // - A copy that would make more than kBandCopyAskAbove breaks asks first (an interval of one second
 //   would otherwise make 86,399 breaks of 39,880 bytes each).
+// - The progress window is shown once for the whole copy and its label follows the targets: showing
+//   it again for each target cleared the operator's close, so closing it never ended the copy.
 //
 // Threading contract: user-interface thread; the break table belongs to the program's state.
 #pragma once
@@ -27,6 +30,12 @@
 #include "remote/playlists/breaks_import.h"
 
 namespace vorna {
+
+class BreakWrites;
+class DelayedSteps;
+class OperatorMessages;
+class OperatorProgress;
+class OperatorQuestions;
 
 // kSecondsPerDay (86,400) is the breaks import's.
 inline constexpr int kBandCopyAskAbove = 96;  // one copy every quarter of an hour for a day
@@ -45,31 +54,27 @@ struct BandCopyRequest {
     std::int32_t end = 0;  // 0: the day's last second
 };
 
-// What the band copy asks of the element windows that own it: its questions, warnings and progress.
-struct BandCopyHooks {
-    // A warning (exclamation icon). Default: a log line.
-    std::function<void(const std::string& text)> warn;
-    // The clash question with its four buttons; then gets 11..14 (any other answer stops the copy).
-    std::function<void(const std::string& text, const std::vector<std::string>& buttons,
-                       std::function<void(int answer)> then)>
-        ask_clash;
-    // A yes/no question (title language text 44); then gets true for yes. Default: no.
-    std::function<void(const std::string& text, std::function<void(bool yes)> then)> ask_yes_no;
-    // mostra_progresso with a title and a text; and whether the operator has closed it since.
-    std::function<void(const std::string& title, const std::string& text)> show_progress;
-    std::function<bool()> progress_closed;
-    // Runs the next step after the window events waiting (QTimer::singleShot 0). Default: at once.
-    std::function<void(std::function<void()> step)> next;
-    // The copy has ended (the break list and its time filter are refreshed then).
-    std::function<void()> finished;
+// What the band copy works with.
+struct BandCopyPorts {
+    // Each copied break (marked, its stored duration worked out again, the schedule tab told).
+    BreakWrites& writes;
+    // The refused requests (error icon).
+    OperatorMessages& messages;
+    // The clash question with its four buttons (answers 11..14; any other stops the copy) and the
+    // yes/no question before a large copy (title language text 44).
+    OperatorQuestions& questions;
+    // The next target, after the window events waiting.
+    DelayedSteps& steps;
+    // mostra_progresso and the operator's close of it. May be null: nothing shown, never stopped.
+    OperatorProgress* progress = nullptr;
 };
 
 class BandCopy {
 public:
-    BandCopy(BreakTables& breaks, std::int32_t& sequences_modified, const LanguageTexts& texts,
-             BandCopyHooks services = {});
-
-    BandCopyHooks& services() { return services_; }
+    // finished: the owner's call-back once the copy has ended (the break list and its time filter are
+    // refreshed then); empty: nothing.
+    BandCopy(BreakTables& breaks, const LanguageTexts& texts, BandCopyPorts ports,
+             std::function<void()> finished = {});
 
     // okincolla_Click: checks the request and starts the copy. false when it was refused (a warning
     // was shown) or a copy is still running.
@@ -96,11 +101,14 @@ private:
     void finish();
     std::string L(int n) const;
 
+    void warn(const std::string& text);
+
     BreakTables& breaks_;
-    std::int32_t& modified_;
     const LanguageTexts& texts_;
-    BandCopyHooks services_;
+    BandCopyPorts ports_;
+    std::function<void()> finished_;
     bool running_ = false;
+    bool progress_shown_ = false;  // by this run: hidden again at its end
 };
 
 }  // namespace vorna

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -47,6 +46,7 @@
 #include "remote/settings/message_window.h"
 #include "remote/settings/operator_messages.h"
 #include "remote/settings/operator_progress.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/settings/picture_helpers.h"
 #include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_sender.h"
@@ -131,41 +131,20 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
       app_folder_(std::move(app_folder)),
       ports_(ports),
       hooks_(std::move(hooks)),
-      apply_(state.breaks, state.spot, schedule, describer, state.config.texts),
-      band_copy_(state.breaks, state.spot.sequences_modified, state.config.texts),
+      apply_(state.breaks, state.spot, schedule, describer, state.config.texts, ports.questions),
+      band_copy_(state.breaks, state.config.texts,
+                 BandCopyPorts{.writes = schedule,
+                               .messages = ports.messages,
+                               .questions = ports.questions,
+                               .steps = steps_,
+                               .progress = ports.progress},
+                 [this] {
+                     if (ports_.schedule_tab) ports_.schedule_tab->refresh_break_lists();
+                 }),
       properties_(std::make_unique<PropertiesWindow>(static_cast<PropertiesWindowHost&>(*this), main_window)),
       band_(std::make_unique<BandCopyControls>()),
       break_window_(std::make_unique<BreakControls>()),
-      tails_window_(std::make_unique<TailControls>()) {
-    apply_.services().ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
-        if (hooks_.ask_yes_no) {
-            hooks_.ask_yes_no(text, std::move(then));
-        } else {
-            then(false);
-        }
-    };
-    BandCopyHooks& b = band_copy_.services();
-    b.warn = [this](const std::string& text) { warn(text); };
-    b.ask_clash = [this](const std::string& text, const std::vector<std::string>& buttons,
-                         std::function<void(int)> then) {
-        if (hooks_.ask_with_buttons) {
-            hooks_.ask_with_buttons(text, buttons, std::move(then));
-        } else {
-            then(band_copy_answer::skip);
-        }
-    };
-    b.ask_yes_no = apply_.services().ask_yes_no;
-    b.next = [](std::function<void()> step) { QTimer::singleShot(0, [step = std::move(step)] { step(); }); };
-    b.show_progress = [this](const std::string& title, const std::string& text) {
-        if (ports_.progress) ports_.progress->show_progress(title, text, true);
-    };
-    b.progress_closed = [this] { return ports_.progress && ports_.progress->stop_requested(); };
-    b.finished = [this] {
-        if (ports_.progress) ports_.progress->hide_progress();
-        if (state_.spot.sequences_modified != 0) schedule_.breaks_written(-1);
-        if (ports_.schedule_tab) ports_.schedule_tab->refresh_break_lists();
-    };
-}
+      tails_window_(std::make_unique<TailControls>()) {}
 
 void SpotElementWindowSet::warn(const std::string& text) { ports_.messages.show_message("", text, kMessageError); }
 
@@ -245,7 +224,7 @@ void SpotElementWindowSet::confirm(const PropertiesChoices& choices, bool /*dura
     edit.colour = state_.spot.element_template[kTemplateWorking].colour;
     edit.apply_to = apply_to_choice();
     edit.title = cut_and_trim(read_field(state_.spot.element_template[kTemplateWorking].title));
-    apply_.services().set_duration = [this, choices](playout_element& e) {
+    edit.set_duration = [this, choices](playout_element& e) {
         set_object_duration(e, choices.hours, choices.minutes, choices.seconds, *state_.config.settings);
     };
     apply_.confirm(edit, rows_, [this, done = std::move(done)](bool applied) {
@@ -561,8 +540,8 @@ void SpotElementWindowSet::picture_command(int index, QLabel* picture, const std
             const std::string path = tag(picture);
             std::error_code ec;
             if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
-            apply_.services().ask_yes_no(
-                cut_and_trim(t.text(188)) + "\r\n" + path + " ?", [this, box, path](bool yes) {
+            ports_.questions.ask_yes_no(
+                cut_and_trim(t.text(188)) + "\r\n" + path + " ?", t.text(44), [this, box, path](bool yes) {
                     if (!yes) return;
                     guarded("cmdimmagine 6", [&] {
                         remove_cover_picture(path, local_path(app_path("Temp\\")));
@@ -773,7 +752,8 @@ void SpotElementWindowSet::cmdcodinielimina_Click() {
     if (row < 0 || static_cast<std::size_t>(row) >= tails_.rows().size()) return;
     const std::string path = tails_.rows()[static_cast<std::size_t>(row)].path;
     const std::string text = cut_and_trim(state_.config.texts.text(524)) + "?\r\n" + path;
-    apply_.services().ask_yes_no(text, [this, path, customer = c.customer, slot = c.slot](bool yes) {
+    ports_.questions.ask_yes_no(text, state_.config.texts.text(44), [this, path, customer = c.customer,
+                                                                     slot = c.slot](bool yes) {
         if (!yes) return;
         if (auto payload = SpotTails::delete_payload(path, customer, slot)) send(std::move(*payload));
     });

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hub/delayed_steps.h"
 #include "remote/playlists/properties_window.h"
 #include "spot/elements/band_copy.h"
 #include "spot/elements/element_windows.h"
@@ -37,6 +38,7 @@ class Form;
 class Label;
 class OperatorMessages;
 class OperatorProgress;
+class OperatorQuestions;
 class PrelistenWindow;
 class SpotStudio;
 class StudioFileOffers;
@@ -47,6 +49,8 @@ class StudioSender;
 struct SpotElementWindowPorts {
     // Warnings and information.
     OperatorMessages& messages;
+    // The yes/no questions (title language text 44) and the band copy's clash question.
+    OperatorQuestions& questions;
     // The tails window's commands. May be null: then they are logged.
     StudioSender* studio = nullptr;
     // The tails' pre-listen (playing at once). May be null: then it is logged.
@@ -61,14 +65,8 @@ struct SpotElementWindowPorts {
     ScheduleTabRefresh* schedule_tab = nullptr;
 };
 
-// The owner's dialogs, answered later.
+// The owner's dialog, answered later.
 struct SpotElementWindowHooks {
-    // A yes/no question (title language text 44). Default: no.
-    std::function<void(const std::string& text, std::function<void(bool yes)> then)> ask_yes_no;
-    // The band copy's clash question with its buttons; then gets 11..14.
-    std::function<void(const std::string& text, const std::vector<std::string>& buttons,
-                       std::function<void(int)> then)>
-        ask_with_buttons;
     // The file dialog (title); then gets the chosen file's local path, nothing when cancelled.
     std::function<void(const std::string& title, std::function<void(const std::string& path)> then)>
         choose_file;
@@ -174,6 +172,7 @@ private:
     std::int32_t opened_colour_ = 0;
     std::vector<SelectedItemRow> rows_;
     SpotPropertiesApply apply_;
+    EventLoopSteps steps_;  // the band copy's turns between its targets
     BandCopy band_copy_;
     std::unique_ptr<PropertiesWindow> properties_;
     struct BandCopyControls;

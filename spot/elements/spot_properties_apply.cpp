@@ -7,13 +7,14 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/songs/validity_rules.h"
 
 namespace vorna {
 
 namespace {
 
-constexpr int kConfirmText = 767, kDaysText = 598, kApplyToText = 666;
+constexpr int kConfirmText = 767, kDaysText = 598, kApplyToText = 666, kQuestionTitleText = 44;
 constexpr int kFooterIcon = 100;
 
 bool used(const playout_element& e) { return e.kind != element_kind::empty; }
@@ -24,13 +25,13 @@ std::string time_text(std::int32_t seconds) { return sectotime(static_cast<float
 
 SpotPropertiesApply::SpotPropertiesApply(BreakTables& breaks, SpotDataTables& spot, BreakSchedule& schedule,
                                          const SpotElementDescriber& describer, const LanguageTexts& texts,
-                                         PropertiesApplyHooks services)
+                                         OperatorQuestions& questions)
     : breaks_(breaks),
       spot_(spot),
       schedule_(schedule),
       describer_(describer),
       texts_(texts),
-      services_(std::move(services)) {}
+      questions_(questions) {}
 
 void SpotPropertiesApply::collect(element_properties& p, const PropertiesChoices& c) {
     apply_properties_choices(p, c, 2);
@@ -57,12 +58,9 @@ std::string SpotPropertiesApply::lower_line(const playout_element& e) const {
 }
 
 void SpotPropertiesApply::ask(const std::string& text, std::function<void(bool)> then) {
-    if (services_.ask_yes_no) {
-        services_.ask_yes_no(
-            text, [then = std::move(then)](bool yes) { guarded("propok_Click", [&] { then(yes); }); });
-    } else {
-        then(false);
-    }
+    questions_.ask_yes_no(text, texts_.text(kQuestionTitleText), [then = std::move(then)](bool yes) {
+        guarded("propok_Click", [&] { then(yes); });
+    });
 }
 
 playout_element* SpotPropertiesApply::current_target() {
@@ -91,26 +89,24 @@ playout_element* SpotPropertiesApply::row_element(const SelectedItemRow& row) {
     return &breaks_.sequence_table[static_cast<std::size_t>(r)].slots[k];
 }
 
-void SpotPropertiesApply::set_modified_of_context() {
+void SpotPropertiesApply::written_in_context(Written& w, std::int32_t r) const {
     if (spot_.current_break == -2) {
-        spot_.banners_modified = kModified;
+        w.banners = true;
     } else if (spot_.current_break == -1) {
-        spot_.customers_modified = kModified;
+        w.customers = true;
     } else {
-        spot_.sequences_modified = kModified;
+        w.breaks.insert(r);
     }
 }
 
-void SpotPropertiesApply::written_in_context() {
-    if (spot_.current_break == -1) {
-        schedule_.customers_written(spot_.current_customer);
-    } else if (spot_.current_break >= 0) {
-        schedule_.breaks_written(spot_.current_break);
-    }
+void SpotPropertiesApply::write(const Written& w) {
+    if (w.banners) spot_.banners_modified = kModified;
+    for (std::int32_t b : w.breaks) schedule_.breaks_written(b);
+    if (w.customers) schedule_.customers_written(spot_.current_break == -1 ? spot_.current_customer : -1);
 }
 
 void SpotPropertiesApply::apply(playout_element& e, const PropertiesEdit& edit) {
-    if (services_.set_duration) services_.set_duration(e);
+    if (edit.set_duration) edit.set_duration(e);
     e.element_properties = edit.properties;
     e.colour = edit.colour;
 }
@@ -121,15 +117,15 @@ void SpotPropertiesApply::confirm(const PropertiesEdit& edit, std::span<const Se
         done(false);  // a customer card without a current customer, or no such item
         return;
     }
-    set_modified_of_context();
     if (rows.size() > 1) {
         const std::string text = cut_and_trim(texts_.text(kConfirmText)) + " " + std::to_string(rows.size()) +
                                  " " + cut_and_trim(texts_.text(kDaysText)) + " ?";
         std::vector<SelectedItemRow> copy(rows.begin(), rows.end());
         ask(text, [this, edit, copy = std::move(copy), done = std::move(done)](bool yes) {
-            if (yes) apply_rows(edit, copy);
-            apply_current(edit);  // a No changes the current item alone
-            written_in_context();
+            Written w;
+            if (yes) apply_rows(edit, copy, w);
+            apply_current(edit, w);  // a No changes the current item alone
+            write(w);
             done(true);
         });
         return;
@@ -144,37 +140,42 @@ void SpotPropertiesApply::confirm(const PropertiesEdit& edit, std::span<const Se
                     done(false);
                     return;
                 }
-                apply_current(edit);
-                same_spot_copies(edit);
-                written_in_context();
+                Written w;
+                apply_current(edit, w);
+                same_spot_copies(edit, w);
+                write(w);
                 done(true);
             });
             return;
         }
-        apply_current(edit);
-        written_in_context();
+        Written w;
+        apply_current(edit, w);
+        write(w);
         done(true);
         return;
     }
     // The band of a break.
-    band_colours(edit, edit.apply_to == kApplyToSameSpots);
-    apply_current(edit);
-    written_in_context();
+    Written w;
+    band_colours(edit, edit.apply_to == kApplyToSameSpots, w);
+    apply_current(edit, w);
+    write(w);
     done(true);
 }
 
-void SpotPropertiesApply::apply_rows(const PropertiesEdit& edit, const std::vector<SelectedItemRow>& rows) {
+void SpotPropertiesApply::apply_rows(const PropertiesEdit& edit, const std::vector<SelectedItemRow>& rows,
+                                     Written& w) {
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const SelectedItemRow& row = *it;
         if (row.icon >= kFooterIcon) continue;
         playout_element* e = row_element(row);
         if (!e) continue;
         const std::int32_t slot = spot_.current_break == -2 ? 0 : row.slot;
-        if (services_.set_duration) services_.set_duration(*e);
+        if (edit.set_duration) edit.set_duration(*e);
         const std::string described = line(*e);
         write_debug_log("Set properties at " + std::to_string(slot) + " " + described);
         e->element_properties = edit.properties;
         e->colour = edit.colour;
+        written_in_context(w, row.record);
         if (spot_.current_break == -1) {
             // The customer's spot in every break.
             const std::string wanted = ansi_lower_case(described);
@@ -187,9 +188,9 @@ void SpotPropertiesApply::apply_rows(const PropertiesEdit& edit, const std::vect
                     write_debug_log(time_text(s.time_of_day) + " Set properties at " + std::to_string(k) +
                                     " " + line(item) + " - " +
                                     validity_rule_text(item.validity_rule, texts_));
-                    schedule_.autoset_calendar_from_sequence(
-                        item, static_cast<std::int32_t>(&s - breaks_.sequence_table.data()));
-                    spot_.sequences_modified = kModified;
+                    const auto b = static_cast<std::int32_t>(&s - breaks_.sequence_table.data());
+                    schedule_.autoset_calendar_from_sequence(item, b);
+                    w.breaks.insert(b);
                 }
             }
         } else if (spot_.current_break >= 0 && slot > 0) {
@@ -198,17 +199,17 @@ void SpotPropertiesApply::apply_rows(const PropertiesEdit& edit, const std::vect
     }
 }
 
-void SpotPropertiesApply::apply_current(const PropertiesEdit& edit) {
+void SpotPropertiesApply::apply_current(const PropertiesEdit& edit, Written& w) {
     playout_element* e = current_target();
     if (!e) return;
     apply(*e, edit);
+    written_in_context(w, spot_.current_break);
     write_debug_log("Set properties at " + std::to_string(spot_.current_slot) + " " + line(*e));
 }
 
-void SpotPropertiesApply::same_spot_copies(const PropertiesEdit& edit) {
+void SpotPropertiesApply::same_spot_copies(const PropertiesEdit& edit, Written& w) {
     playout_element* target = current_target();
     if (!target) return;
-    spot_.sequences_modified = kModified;
     const std::string wanted = lower_line(*target);
     const std::int32_t owner = spot_.current_break == -1 ? spot_.current_customer : target->customer_index;
     for (sequence_record& s : breaks_.sequence_table) {
@@ -217,6 +218,7 @@ void SpotPropertiesApply::same_spot_copies(const PropertiesEdit& edit) {
             playout_element& band = s.slots[0];
             if (&band == target || lower_line(band) != wanted) continue;
             apply(band, edit);
+            w.breaks.insert(static_cast<std::int32_t>(&s - breaks_.sequence_table.data()));
             write_debug_log(time_text(s.time_of_day) + " Set properties at 0 " + line(band));
             continue;
         }
@@ -224,6 +226,7 @@ void SpotPropertiesApply::same_spot_copies(const PropertiesEdit& edit) {
             playout_element& item = s.slots[k];
             if (&item == target || !same_spot(item, item.customer_index, *target, owner, wanted)) continue;
             apply(item, edit);
+            w.breaks.insert(static_cast<std::int32_t>(&s - breaks_.sequence_table.data()));
             write_debug_log(time_text(s.time_of_day) + " Set properties at " + std::to_string(k) + " " +
                             line(item));
         }
@@ -235,23 +238,25 @@ void SpotPropertiesApply::same_spot_copies(const PropertiesEdit& edit) {
             playout_element& spot = breaks_.customer_table[c].slots[k];
             if (!same_spot(spot, static_cast<std::int32_t>(c), *target, owner, wanted)) continue;
             apply(spot, edit);
-            spot_.customers_modified = kModified;
+            w.customers = true;
         }
     }
 }
 
-void SpotPropertiesApply::band_colours(const PropertiesEdit& edit, bool every_band) {
+void SpotPropertiesApply::band_colours(const PropertiesEdit& edit, bool every_band, Written& w) {
     playout_element* band = current_target();
     if (!band) return;
     const std::string name = read_field(band->element_properties.log_title);
     if (every_band) {
-        for (sequence_record& s : breaks_.sequence_table)
-            if (s.time_of_day != 0 && read_field(s.slots[0].element_properties.log_title) == name)
-                s.slots[0].colour = edit.colour;
+        for (sequence_record& s : breaks_.sequence_table) {
+            if (s.time_of_day == 0 || read_field(s.slots[0].element_properties.log_title) != name) continue;
+            s.slots[0].colour = edit.colour;
+            w.breaks.insert(static_cast<std::int32_t>(&s - breaks_.sequence_table.data()));
+        }
     } else {
         band->colour = edit.colour;
+        written_in_context(w, spot_.current_break);
     }
-    spot_.sequences_modified = kModified;
 }
 
 }  // namespace vorna

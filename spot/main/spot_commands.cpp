@@ -160,12 +160,11 @@ bool open_break_slot(SpotDataTables& spot, sequence_record& sequence, const Lang
     }
     for (int s = kLastSpotSlot; s > slot; --s) sequence.slots[s] = sequence.slots[s - 1];
     sequence.slots[slot] = spot.element_template[0];
-    spot.sequences_modified = kModified;
     return true;
 }
 
 SpotPickers::SpotPickers(SpotDataTables& spot, BreakTables& breaks, const MediaTables& media,
-                         const LanguageTexts& texts, OperatorMessages& messages, BreakSchedule* schedule,
+                         const LanguageTexts& texts, OperatorMessages& messages, BreakSchedule& schedule,
                          std::function<void()> refresh_page)
     : spot_(spot),
       breaks_(breaks),
@@ -213,11 +212,8 @@ bool SpotPickers::place_picked_element(playout_element& e) {
         return false;
     }
     // The element's weekdays, day rules and months fitted to the break's band.
-    if (schedule_) schedule_->autoset_calendar_from_sequence(e, spot_.current_break);
-    sequence_record& sequence = breaks_.sequence_table[static_cast<std::size_t>(spot_.current_break)];
-    playout_element& stored = sequence.slots[spot_.current_slot];
-    stored = e;
-    spot_.sequences_modified = kModified;
+    schedule_.autoset_calendar_from_sequence(e, spot_.current_break);
+    playout_element stored = e;
     if (spot_.replace_mode == 0) {
         write_field(stored.element_properties.log_title, "");
         write_field(stored.element_properties.log_comment, "");
@@ -233,7 +229,7 @@ bool SpotPickers::place_picked_element(playout_element& e) {
         if (stored.kind == element_kind::event && stored.sub_type == event_code::wait_until_time)
             stored.validity_rule.last_day = wait_time;
     }
-    if (schedule_) schedule_->breaks_written(spot_.current_break);
+    schedule_.put_break_item(spot_.current_break, spot_.current_slot, stored);
     refresh();
     return true;
 }

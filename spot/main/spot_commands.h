@@ -88,17 +88,19 @@ struct SpotVideoSiteValues {
 
 // The insertion of edit_current_object_list (mode 0) on a commercial break: current_slot moves back
 // over empty slots before it, then the slots from current_slot move down one and current_slot gets
-// element_template entry 0. false (and language text 626) when slot 39 is in use.
+// element_template entry 0, for the caller to overwrite and write through the schedule (which marks
+// the break). false (and language text 626) when slot 39 is in use.
 bool open_break_slot(SpotDataTables& spot, sequence_record& sequence, const LanguageTexts& texts,
                      OperatorMessages& messages);
 
 class SpotPickers {
 public:
     // messages: the refusals; schedule: fits a placed element's calendar to its break's band
-    // (autoset_calendar_from_sequence; null: the element keeps its calendar); refresh_page: the main
-    // window's maintab_Change after a placement (empty: nothing).
+    // (autoset_calendar_from_sequence) and writes it (BreakWrites: the break marked, its stored
+    // duration worked out again, the schedule tab told); refresh_page: the main window's
+    // maintab_Change after a placement (empty: nothing).
     SpotPickers(SpotDataTables& spot, BreakTables& breaks, const MediaTables& media,
-                const LanguageTexts& texts, OperatorMessages& messages, BreakSchedule* schedule = nullptr,
+                const LanguageTexts& texts, OperatorMessages& messages, BreakSchedule& schedule,
                 std::function<void()> refresh_page = {});
 
     // The four confirmations: true when an element was stored. The caller hides the picker window
@@ -130,7 +132,7 @@ private:
     const MediaTables& media_;
     const LanguageTexts& texts_;
     OperatorMessages& messages_;
-    BreakSchedule* schedule_ = nullptr;
+    BreakSchedule& schedule_;
     std::function<void()> refresh_page_;
 };
 

@@ -10,6 +10,7 @@
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/main/spot_file_dialog_window.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/main/spot_question_window.h"
 #include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
@@ -21,7 +22,6 @@ SpotElementWindowsPart::~SpotElementWindowsPart() {
 }
 
 void SpotElementWindowsPart::require(PortNeeds& needs) const {
-    needs.need<SpotConnectionView>("Spot element windows");
     needs.need<SpotStudio>("Spot element windows");
     needs.need<PrelistenWindow>("Spot element windows");
     needs.need<StudioSender>("Spot element windows");
@@ -34,21 +34,8 @@ void SpotElementWindowsPart::attach(SpotProgram& program) {
     program_ = &program;
     SpotProgram& p = program;
     SpotState& state = p.state();
+    questions_ = std::make_unique<SpotQuestions>(state.config.texts, p.main_window()->form());
     SpotElementWindowHooks w;
-    w.ask_yes_no = [&p](const std::string& text, std::function<void(bool)> then) {
-        if (SpotConnectionView* v = p.ports().find<SpotConnectionView>()) {
-            v->ask_question(p.state().config.texts.text(44), text, 0x24,
-                            [then](int answer) { then(answer == 6); });
-        } else {
-            then(false);
-        }
-    };
-    w.ask_with_buttons = [&p](const std::string& text, const std::vector<std::string>& buttons,
-                              std::function<void(int)> then) {
-        std::string b;
-        for (const std::string& caption : buttons) b += (b.empty() ? "" : "|") + caption;
-        p.ask_with_buttons(text, b, std::move(then));
-    };
     w.choose_file = [&p](const std::string& title, std::function<void(const std::string&)> then) {
         choose_existing_files(p.main_window()->form(), title, false, "choose_file",
                               [then = std::move(then)](std::vector<std::string> files) {
@@ -59,6 +46,7 @@ void SpotElementWindowsPart::attach(SpotProgram& program) {
     // by parts attached before this one (the schedule tab only when the program has that page).
     const PortRegistry& ports = p.ports();
     const SpotElementWindowPorts used{.messages = messages_,
+                                      .questions = *questions_,
                                       .studio = ports.find<StudioSender>(),
                                       .prelisten = ports.find<PrelistenWindow>(),
                                       .tails = ports.find<SpotStudio>(),

@@ -14,6 +14,7 @@
 namespace vorna {
 
 class SpotElementWindowSet;
+class SpotQuestions;
 
 class SpotElementWindowsPart final : public SpotSubsystem {
 public:
@@ -29,7 +30,8 @@ public:
 
 private:
     SpotProgram* program_ = nullptr;
-    ShownMessages messages_;  // the message window, for the windows' warnings
+    ShownMessages messages_;                   // the message window, for the windows' warnings
+    std::unique_ptr<SpotQuestions> questions_;  // the windows' questions, over the main window
     std::unique_ptr<SpotElementWindowSet> windows_;
 };
 

@@ -495,7 +495,7 @@ void SpotProgram::build_main_window() {
         clear_local_data(app, mode, cleanup, messages_);
     });
     ports().provide<SpotConnectionView>(*main_);
-    pickers_ = std::make_unique<SpotPickers>(state.spot, state.breaks, state.media, texts, messages_, schedule_.get(),
+    pickers_ = std::make_unique<SpotPickers>(state.spot, state.breaks, state.media, texts, messages_, *schedule_,
                                              [this] { main_->maintab_Change(); });
     for (SpotCommandOwner owner : {SpotCommandOwner::random_file_confirm, SpotCommandOwner::event_confirm,
                                    SpotCommandOwner::url_confirm, SpotCommandOwner::video_site_confirm}) {

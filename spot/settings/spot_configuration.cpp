@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
+#include "spot/schedule/break_writes.h"
 
 namespace vorna {
 
@@ -26,7 +27,8 @@ bool same_folder_text(const std::string& a, const std::string& b) {
     return !a.empty() && !b.empty() && folder_key(a) == folder_key(b);
 }
 
-SpotConfiguration::SpotConfiguration(SpotState& state, FolderList& folders) : s_(state), folders_(folders) {
+SpotConfiguration::SpotConfiguration(SpotState& state, FolderList& folders, BreakWrites& writes)
+    : s_(state), folders_(folders), writes_(writes) {
     folders_.keep_entry_zero(true);
 }
 
@@ -106,7 +108,7 @@ std::vector<std::string> SpotConfiguration::optimise_folders() {
         }
     }
     if (cleared > 0) {
-        s_.spot.customers_modified = kModified;
+        writes_.customers_written(-1);
         write_debug_log("Optimise: folder of " + std::to_string(cleared) + " customer items cleared");
     }
     return removed;

@@ -3,8 +3,9 @@
 // sub-folder walk. The window (spot_configuration_window.h) shows these and asks the questions.
 //
 // The clean-up keeps entry 0 of the folder list (the download folder) and empties the folder text
-// only of the customers' media-file items whose folder it dropped; the customers are then marked
-// modified, so that the repair is saved and sent like any other edit.
+// only of the customers' media-file items whose folder it dropped; the customers are then written
+// through the schedule's BreakWrites (marked modified, so that the repair is saved and sent like any
+// other edit; the breaks' durations and the schedule tab's rows follow).
 //
 // Threading contract: user-interface thread only (the tables belong to the program's state).
 #pragma once
@@ -18,6 +19,8 @@
 
 namespace vorna {
 
+class BreakWrites;
+
 inline constexpr std::int32_t kSpotPurgeMonthsMin = 1;
 inline constexpr std::int32_t kSpotPurgeMonthsMax = 12;
 
@@ -29,7 +32,7 @@ struct HolidayRow {
 
 class SpotConfiguration {
 public:
-    SpotConfiguration(SpotState& state, FolderList& folders);
+    SpotConfiguration(SpotState& state, FolderList& folders, BreakWrites& writes);
 
     // The rows of the holiday list in entry order; an entry whose date cannot be shown becomes 0.
     std::vector<HolidayRow> holiday_rows();
@@ -54,6 +57,7 @@ public:
 private:
     SpotState& s_;
     FolderList& folders_;
+    BreakWrites& writes_;
 };
 
 // Whether two folder texts name the same folder (letters without regard to case, "\" as "/", a

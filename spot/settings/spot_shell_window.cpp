@@ -55,6 +55,13 @@ SpotShell::~SpotShell() {
 
 // ---- remote search ------------------------------------------------------------------------------------
 
+BreakSchedule& SpotShell::schedule() {
+    if (c_.schedule) return *c_.schedule;
+    // Without the program's schedule (a shell of its own) the shell takes one of its own.
+    if (!schedule_) schedule_ = std::make_unique<BreakSchedule>(ScheduleView::of(*c_.state));
+    return *schedule_;
+}
+
 void SpotShell::show_remote_search_window() {
     if (!c_.studio || !c_.state || !c_.data) {
         write_debug_log("Spot remote search: there is no studio link");
@@ -62,10 +69,7 @@ void SpotShell::show_remote_search_window() {
     }
     SpotState& state = *c_.state;
     if (!spot_search_) {
-        // Without the program's schedule (a shell of its own) the search takes one of its own.
-        if (!c_.schedule) schedule_ = std::make_unique<BreakSchedule>(ScheduleView::of(state));
-        spot_search_ = std::make_unique<SpotRemoteSearch>(c_.studio->link().search(),
-                                                          c_.schedule ? *c_.schedule : *schedule_, *c_.data,
+        spot_search_ = std::make_unique<SpotRemoteSearch>(c_.studio->link().search(), schedule(), *c_.data,
                                                           state.spot, state.breaks, state.config.texts, this,
                                                           c_.audio ? &c_.audio->engine() : nullptr);
     }
@@ -173,7 +177,7 @@ void SpotShell::build_about_window() {
 void SpotShell::build_config_window() {
     if (!c_.state || !c_.settings) return;
     if (!config_window_) {
-        config_ = std::make_unique<SpotConfiguration>(*c_.state, c_.settings->folders());
+        config_ = std::make_unique<SpotConfiguration>(*c_.state, c_.settings->folders(), schedule());
         SpotConfigurationContext cc;
         cc.main_window = c_.main_window;
         cc.state = c_.state;

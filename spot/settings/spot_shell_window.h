@@ -148,6 +148,9 @@ public:
     }
 
 private:
+    // The program's schedule, or without it (a shell of its own) one of the shell's, made once.
+    BreakSchedule& schedule();
+
     SpotShellContext c_;
     SystemProbe probe_;
     std::unique_ptr<Diagnostics> diagnostics_;

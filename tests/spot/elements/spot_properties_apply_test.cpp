@@ -1,6 +1,7 @@
 // The element properties' confirmation: the window's choices as the group, the items a change reaches
 // by context, apply-to choice and selection (same id, or same description of the same customer), the
-// questions, the bands' colours and the safe answer to the several-rows question.
+// questions, the bands' colours, the safe answer to the several-rows question, and the stored
+// durations of every break a change reaches.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
 #include "spot/elements/spot_properties_apply.h"
+#include "tests/support/playlist_fakes.h"
 
 namespace vorna {
 namespace {
@@ -33,10 +35,11 @@ protected:
         edit.properties.volume = 0.5f;
         edit.properties.repeat = 1;
         edit.colour = 0x123456;
-        services.ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
+        fake_questions.yes_no = [this](const std::string& text, const std::string&, std::function<void(bool)> then) {
             questions.push_back(text);
             then(answer);
         };
+        schedule.watch(&watch);
     }
     static void put(playout_element& e, const std::string& file, std::int32_t id, std::int32_t owner = 0) {
         e = playout_element{};
@@ -54,10 +57,9 @@ protected:
     }
 
     bool run(std::vector<SelectedItemRow> rows = {}) {
-        BreakSchedule schedule({breaks, spot, {}, HolidayTable(holidays), texts});
         SpotElementDescriber describer(
             {texts, *studio, {}, {}, HolidayTable(holidays), [] { return 46000; }, {}});
-        SpotPropertiesApply apply(breaks, spot, schedule, describer, texts, services);
+        SpotPropertiesApply apply(breaks, spot, schedule, describer, texts, fake_questions);
         bool result = false;
         apply.confirm(edit, rows, [&](bool done) { result = done; });
         return result;
@@ -68,7 +70,12 @@ protected:
     LanguageTexts texts;
     std::unique_ptr<studio_settings_block> studio;
     std::array<std::int32_t, 16> holidays{};
-    PropertiesApplyHooks services;
+    BreakSchedule schedule{{breaks, spot, {}, HolidayTable(holidays), texts}};
+    struct Watch final : BreakWatch {
+        int told = 0;
+        void breaks_written() override { ++told; }
+    } watch;
+    test::FakeQuestions fake_questions;
     PropertiesEdit edit;
     std::vector<std::string> questions;
     bool answer = true;
@@ -204,11 +211,29 @@ TEST_F(PropertiesApply, ABreakItemReachesItsOwnCopiesOnly) {
     answer = false;  // no: nothing at all, the window stays open
     EXPECT_FALSE(run());
     EXPECT_FALSE(changed(brk(0, 1)));
+    EXPECT_EQ(spot.sequences_modified, 0);
+    EXPECT_EQ(watch.told, 0);
     answer = true;
     EXPECT_TRUE(run());
     for (playout_element* e : {&brk(0, 1), &brk(1, 3), &spot_of(1)}) EXPECT_TRUE(changed(*e));
     EXPECT_FALSE(changed(brk(2, 1)));
     EXPECT_FALSE(changed(breaks.customer_table[2].slots[1]));
+}
+
+TEST_F(PropertiesApply, ADurationGivenToTheSameSpotIsInEveryBreaksStoredDurationAtOnce) {
+    spot.current_break = 0;
+    spot.current_slot = 1;
+    edit.set_duration = [](playout_element& e) { e.duration = 45.0f; };
+    EXPECT_TRUE(run());
+    ASSERT_TRUE(changed(brk(1, 1)));
+    // The studio reads the stored durations: the other break with the same spot has its new length
+    // too, the break with another customer's spot keeps its own.
+    EXPECT_FLOAT_EQ(breaks.sequence_table[0].expected_duration, 45.0f);
+    EXPECT_FLOAT_EQ(breaks.sequence_table[1].expected_duration, 45.0f);
+    EXPECT_FLOAT_EQ(breaks.sequence_table[2].expected_duration, 0.0f);
+    EXPECT_GE(watch.told, 1);  // the schedule tab makes its rows again
+    EXPECT_EQ(spot.sequences_modified, kModified);
+    EXPECT_EQ(spot.customers_modified, kModified);
 }
 
 TEST_F(PropertiesApply, ABandsColourGoesToTheBandsOfItsNameItsPropertiesToTheSameBands) {

@@ -89,12 +89,15 @@ protected:
         media.url_table[7].bitrate = 128;
     }
     SpotPickers pickers() {
-        return SpotPickers(spot, breaks, media, texts, shown, nullptr, [this] { ++refreshes; });
+        return SpotPickers(spot, breaks, media, texts, shown, schedule, [this] { ++refreshes; });
     }
     SpotDataTables spot;
     BreakTables breaks;
     MediaTables media;
     LanguageTexts texts;
+    std::array<std::int32_t, kHolidayEntries> holidays{};
+    std::vector<random_category_record> categories = std::vector<random_category_record>(2);
+    BreakSchedule schedule{ScheduleView{breaks, spot, categories, HolidayTable(holidays), texts}};
     // The refusals, as "text/kind".
     struct Messages final : OperatorMessages {
         explicit Messages(std::vector<std::string>& lines) : lines_(lines) {}
@@ -109,11 +112,8 @@ protected:
     int refreshes = 0;
 };
 
-// With the schedule, a picked element takes the weekdays and months of its break's band.
+// A picked element takes the weekdays and months of its break's band.
 TEST_F(SpotPickersTest, APickedElementTakesTheCalendarOfItsBreaksBand) {
-    std::array<std::int32_t, kHolidayEntries> holidays{};
-    std::vector<random_category_record> categories(2);
-    BreakSchedule schedule(ScheduleView{breaks, spot, categories, HolidayTable(holidays), texts});
     spot.element_template[0].validity_rule.day_flags = 0x7F;  // every weekday, every month
     spot.element_template[0].validity_rule.month_mask = 0xFFF;
     validity_rule& band = breaks.sequence_table[3].slots[0].validity_rule;
@@ -121,8 +121,7 @@ TEST_F(SpotPickersTest, APickedElementTakesTheCalendarOfItsBreaksBand) {
     band.month_mask = 0x00F;  // four months only
     spot.current_break = 3;
     spot.current_slot = 7;
-    SpotPickers p(spot, breaks, media, texts, shown, &schedule, [this] { ++refreshes; });
-    EXPECT_TRUE(p.confirm_url(SpotUrlValues{7}));
+    EXPECT_TRUE(pickers().confirm_url(SpotUrlValues{7}));
     const playout_element& placed = breaks.sequence_table[3].slots[7];
     EXPECT_EQ(placed.kind, element_kind::stream);
     EXPECT_EQ(placed.validity_rule.day_flags & 0x7F, 0x41);
@@ -159,6 +158,7 @@ TEST_F(SpotPickersTest, AnEventWithNothingChosenIsStoredAsUnknownUnderItsName) {
 }
 
 TEST_F(SpotPickersTest, AReplacementKeepsThePropertiesAndCalendarOfTheReplacedElement) {
+    breaks.sequence_table[3].time_of_day = 1800;
     spot.current_break = 3;
     spot.current_slot = 2;
     spot.replace_mode = 1;
@@ -175,7 +175,9 @@ TEST_F(SpotPickersTest, AReplacementKeepsThePropertiesAndCalendarOfTheReplacedEl
     EXPECT_EQ(e.validity_rule.first_day, 40000);
     EXPECT_FLOAT_EQ(e.element_properties.volume, 0.5f);
     EXPECT_EQ(e.validity_rule.last_day, 3600) << "the wait time survives the replacement";
-    EXPECT_FLOAT_EQ(e.cue_points.end, 0.0f);
+    // Its length is the schedule's: from the break's time (00:30:00) to the time it waits for, not the
+    // duration boxes.
+    EXPECT_FLOAT_EQ(e.cue_points.end, 1800.0f);
     EXPECT_EQ(read_field(breaks.sequence_table[3].slots[3].file_name), "spot3") << "nothing moved";
 }
 

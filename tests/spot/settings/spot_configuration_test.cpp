@@ -7,6 +7,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/text/fixed_field.h"
+#include "spot/schedule/break_schedule.h"
 #include "spot/settings/spot_configuration.h"
 #include "support/test_support.h"
 
@@ -27,7 +28,9 @@ protected:
         state->config.texts.set(833, "months");
         folders = std::make_unique<FolderList>(
             FolderTable{state->config.folder_texts.all(), state->config.folder_last_use.all()}, app(), 384);
-        config = std::make_unique<SpotConfiguration>(*state, *folders);
+        schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
+        schedule->watch(&watch);
+        config = std::make_unique<SpotConfiguration>(*state, *folders, *schedule);
     }
     void TearDown() override {
         std::error_code ec;
@@ -53,6 +56,11 @@ protected:
     ScopedClock clock_scope{clock};
     std::unique_ptr<SpotState> state;
     std::unique_ptr<FolderList> folders;
+    std::unique_ptr<BreakSchedule> schedule;
+    struct Watch final : BreakWatch {
+        int told = 0;
+        void breaks_written() override { ++told; }
+    } watch;
     std::unique_ptr<SpotConfiguration> config;
 };
 
@@ -115,11 +123,13 @@ TEST_F(SpotConfigurationTest, OptimiseKeepsEntryZeroAndRepairsOnlyMediaItemsOfDr
     EXPECT_EQ(read_field(event.second_text), old);
     EXPECT_EQ(read_field(band.second_text), old);
     EXPECT_EQ(state->spot.customers_modified, kModified);
+    EXPECT_EQ(watch.told, 1);  // the schedule tab makes its rows again
 
     // Nothing dropped: nothing repaired, the flag left alone.
     state->spot.customers_modified = 0;
     EXPECT_TRUE(config->optimise_folders().empty());
     EXPECT_EQ(state->spot.customers_modified, 0);
+    EXPECT_EQ(watch.told, 1);
     EXPECT_EQ(texts[0], download);
 }
 

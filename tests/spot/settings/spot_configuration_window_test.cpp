@@ -19,6 +19,7 @@
 #include "spot/main/spot_globals.h"
 #include "remote/settings/message_window.h"
 #include "spot/main/spot_settings.h"
+#include "spot/schedule/break_schedule.h"
 #include "spot/settings/spot_configuration_window.h"
 #include "support/test_support.h"
 
@@ -36,13 +37,15 @@ protected:
     void start(const std::function<void()>& before_window = {}) {
         window.reset();
         config.reset();
+        schedule.reset();
         files.reset();
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
         files = std::make_unique<SpotSettings>(*state, SpotSettingsPorts{}, messages, kDefaultTextCipherKey,
                                                "VornaSpotRemote 1.0");
         files->caricaconfigurazione();
-        config = std::make_unique<SpotConfiguration>(*state, files->folders());
+        schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
+        config = std::make_unique<SpotConfiguration>(*state, files->folders(), *schedule);
         if (before_window) before_window();
         SpotConfigurationContext c;
         c.state = state.get();
@@ -74,6 +77,7 @@ protected:
     std::unique_ptr<SpotState> state;
     ShownMessages messages;
     std::unique_ptr<SpotSettings> files;
+    std::unique_ptr<BreakSchedule> schedule;
     std::unique_ptr<SpotConfiguration> config;
     std::unique_ptr<SpotConfigurationWindow> window;
     std::vector<bool> grid_lines;

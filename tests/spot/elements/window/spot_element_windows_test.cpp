@@ -69,14 +69,13 @@ protected:
         put(1, 1, "acme.mp3");
         describer = std::make_unique<SpotElementDescriber>(spot_description_tables(*state));
         schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
-        SpotElementWindowHooks hooks;
-        hooks.ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
+        fake_questions.yes_no = [this](const std::string& text, const std::string&, std::function<void(bool)> then) {
             questions.push_back(text);
             then(true);
         };
         windows = std::make_unique<SpotElementWindowSet>(
             *state, *describer, *schedule, nullptr, std::string(),
-            SpotElementWindowPorts{.messages = messages, .offers = &offers}, std::move(hooks));
+            SpotElementWindowPorts{.messages = messages, .questions = fake_questions, .offers = &offers});
     }
     void put(int b, int k, const char* file) {
         playout_element& e = state->breaks.sequence_table[static_cast<std::size_t>(b)].slots[k];
@@ -101,6 +100,7 @@ protected:
     }
 
     test::FakeMessages messages;
+    test::FakeQuestions fake_questions;
     RecordedOffers offers;
     std::unique_ptr<SpotState> state = std::make_unique<SpotState>();
     std::unique_ptr<SpotElementDescriber> describer;
@@ -157,6 +157,11 @@ TEST_F(SpotElementWindows, BandCopyEveryHalfHourFromSix) {
     windows->chkincolla(1)->setChecked(true);
     windows->cbincolla(4)->setCurrentIndex(30);  // every 00:30:00, until the day's end
     save(form, "spot_band_copy_window");
+    std::vector<std::string> clashes;
+    fake_questions.buttons = [&](const std::string& text, const std::string& buttons, std::function<void(int)> then) {
+        clashes.push_back(text + " [" + buttons + "]");
+        then(13);  // Skip
+    };
     windows->okincolla()->click();
     EXPECT_FALSE(form->isVisible());
     std::vector<std::int32_t> times;
@@ -170,8 +175,11 @@ TEST_F(SpotElementWindows, BandCopyEveryHalfHourFromSix) {
     EXPECT_EQ(times.front(), 1);  // the copy for midnight: 00:00:00 marks a free break
     EXPECT_TRUE(
         std::none_of(times.begin(), times.end(), [](std::int32_t t) { return t == 0 || t >= 86400; }));
-    // 07:00 was taken: without a question window the clash is skipped.
+    // 07:00 was taken: the clash question was asked with its four buttons and answered Skip.
     EXPECT_EQ(std::count(times.begin(), times.end(), 7 * 3600), 1);
+    ASSERT_EQ(clashes.size(), 1u);
+    EXPECT_NE(clashes[0].find("07:00:00"), std::string::npos);
+    EXPECT_EQ(std::count(clashes[0].begin(), clashes[0].end(), '|'), 3);
 }
 
 TEST_F(SpotElementWindows, BreakPropertiesKeepTimesUniqueAndLeaveTheLinerSetAlone) {
