@@ -15,16 +15,60 @@ namespace {
 
 constexpr std::uint32_t live_flag_mask = stream_loop | stream_autofree;
 
-bool valid_format(int freq, int chans) {
-    return freq >= 1000 && freq <= 768000 && chans >= 1 && chans <= max_chans;
+// What is wrong with the format of a new stream or mixer: err_format for the channels, err_frequency
+// for the rate, err_ok when both are right.
+int format_error(int freq, int chans) {
+    if (chans < 1 || chans > max_chans) return err_format;
+    return freq >= 1000 && freq <= 768000 ? err_ok : err_frequency;
 }
 
 std::int64_t frames_of(const Channel& ch, std::int64_t bytes) { return bytes / ch.bytes_per_frame(); }
 
+// Hands the command to the mixing thread; the call has succeeded.
+bool queue(Impl& kit, const Command& c) {
+    kit.submit(c);
+    return kit.succeed(true);
+}
+
+// A channel that plays on its own: a decoding channel (one a mixer or the caller pulls) fails the
+// call with err_decode, a handle that is no channel with err_handle.
+ChannelRef playable(const Impl& kit, Handle channel) {
+    ChannelRef ref = kit.checked(channel);
+    if (ref && ref->decode) return kit.refuse(err_decode, ChannelRef());
+    return ref;
+}
+
+// A channel that is a source of a mixer; one in no mixer fails the call with err_handle.
+ChannelRef mixed(const Impl& kit, Handle channel) {
+    ChannelRef ref = kit.checked(channel);
+    if (ref && ref->mixer_handle.load() == 0) return kit.refuse(err_handle, ChannelRef());
+    return ref;
+}
+
+// Whether the caller may pull the decoding channel itself: not a playing channel (err_decode), nor
+// one a mixer, a tempo stream or an output pulls already (err_not_available).
+bool free_decoder(const Impl& kit, const Channel& ch) {
+    if (!ch.decode) return kit.refuse(err_decode, false);
+    if (ch.mixer_handle.load() != 0 || ch.driven.load() || ch.owned.load())
+        return kit.refuse(err_not_available, false);
+    return true;
+}
+
+// The slot of an attribute the channel has (the tempo ones on a tempo stream only, the push limit on a
+// push stream only); -1 for any other.
+int attribute_slot(const Channel& ch, Attribute attribute) {
+    const int i = attr_index(attribute);
+    const bool tempo_attr = i == attr_tempo || i == attr_tempo_pitch || i == attr_tempo_frequency;
+    if (i < 0 || (tempo_attr && ch.kind != Kind::tempo) || (i == attr_push_limit && ch.kind != Kind::push))
+        return -1;
+    return i;
+}
+
 // Hands a filled payload to the mixing thread: carried out at once from a copy on the stack when the
-// caller is the mixing thread (a mixtime sync), else as a new payload the mixing thread disposes of.
+// caller is the mixing thread (a mixtime sync), else as a new payload the mixing thread disposes of;
+// the call has succeeded.
 template <class Payload, class Fill>
-void send_payload(Impl& kit, Command c, Fill fill) {
+bool send_payload(Impl& kit, Command c, Fill fill) {
     if (kit.on_mix_thread()) {
         Payload local;
         fill(local);
@@ -37,6 +81,16 @@ void send_payload(Impl& kit, Command c, Fill fill) {
         c.ptr = p;
         kit.submit(c);
     }
+    return kit.succeed(true);
+}
+
+// Hands a new record (a sync, a DSP, a sink slot) to the mixing thread; the call has succeeded with
+// the record's handle, read while the record is still the caller's.
+template <class Record>
+std::uint32_t add_record(Impl& kit, Op op, Channel* ch, Record* rec) {
+    const std::uint32_t handle = rec->handle;
+    kit.submit(Command{.op = op, .ch = ch, .ptr = rec});
+    return kit.succeed(handle);
 }
 
 // Marks a sync or DSP of the channel removed and has the mixing thread sweep it; err_handle when the
@@ -46,16 +100,9 @@ bool remove_channel_record(Impl& kit, Handle channel, Pool<Record>& pool, std::u
     ChannelRef ref = kit.checked(channel);
     if (!ref) return false;
     Record* rec = pool.find(id);
-    if (!rec || rec->channel != channel || rec->removed.load()) {
-        kit.fail(err_handle);
-        return false;
-    }
+    if (!rec || rec->channel != channel || rec->removed.load()) return kit.refuse(err_handle, false);
     rec->removed.store(true);
-    Command c{op};
-    c.ch = ref.get();
-    kit.submit(c);
-    kit.fail(err_ok);
-    return true;
+    return queue(kit, Command{op, ref.get()});
 }
 
 }  // namespace
@@ -69,62 +116,36 @@ int AudioKit::last_error() { return current_thread_error(); }
 // set-up
 
 bool AudioKit::init(int device, int freq) {
-    if (device != 0) {
-        impl_->fail(err_device);
-        return false;
-    }
-    if (freq < 1000 || freq > 768000) {
-        impl_->fail(err_frequency);
-        return false;
-    }
-    if (impl_->device_started.exchange(true)) {
-        impl_->fail(err_already);
-        return false;
-    }
+    if (device != 0) return impl_->refuse(err_device, false);
+    if (freq < 1000 || freq > 768000) return impl_->refuse(err_frequency, false);
+    if (impl_->device_started.exchange(true)) return impl_->refuse(err_already, false);
     impl_->null_rate.store(freq);
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 bool AudioKit::set_device(int device) {
-    if (device != 0) {
-        impl_->fail(err_device);
-        return false;
-    }
-    if (!impl_->device_started.load()) {
-        impl_->fail(err_init);
-        return false;
-    }
-    impl_->fail(err_ok);
-    return true;
+    if (device != 0) return impl_->refuse(err_device, false);
+    if (!impl_->device_started.load()) return impl_->refuse(err_init, false);
+    return impl_->succeed(true);
 }
 
 int AudioKit::get_device() const {
-    if (!impl_->device_started.load()) {
-        impl_->fail(err_init);
-        return -1;
-    }
-    impl_->fail(err_ok);
-    return 0;
+    if (!impl_->device_started.load()) return impl_->refuse(err_init, -1);
+    return impl_->succeed(0);
 }
 
 bool AudioKit::free_devices() {
     impl_->shutdown_devices();
     impl_->free_all_channels();
     impl_->device_started.store(false);
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 bool AudioKit::set_config(ConfigOption option, int value) {
-    if (option == ConfigOption::handles) {
-        impl_->fail(err_illegal_type);
-        return false;
-    }
+    if (option == ConfigOption::handles) return impl_->refuse(err_illegal_type, false);
     std::lock_guard<std::mutex> lock(impl_->config_mutex);
     impl_->config[static_cast<std::uint32_t>(option)] = value;
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 int AudioKit::get_config(ConfigOption option) const {
@@ -136,14 +157,10 @@ int AudioKit::get_config(ConfigOption option) const {
 }
 
 bool AudioKit::set_config_text(ConfigOption option, const std::string& value) {
-    if (option != ConfigOption::net_agent) {
-        impl_->fail(err_illegal_type);
-        return false;
-    }
+    if (option != ConfigOption::net_agent) return impl_->refuse(err_illegal_type, false);
     std::lock_guard<std::mutex> lock(impl_->config_mutex);
     impl_->agent = value;
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 std::string AudioKit::get_config_text(ConfigOption option) const {
@@ -152,8 +169,7 @@ std::string AudioKit::get_config_text(ConfigOption option) const {
         return {};
     }
     std::lock_guard<std::mutex> lock(impl_->config_mutex);
-    impl_->fail(err_ok);
-    return impl_->agent;
+    return impl_->succeed(impl_->agent);
 }
 
 std::vector<DecoderFormat> AudioKit::formats() { return decoder_formats(); }
@@ -165,19 +181,10 @@ bool AudioKit::advance(double seconds) {
 }
 
 bool AudioKit::advance_frames(std::int64_t frames) {
-    if (impl_->options.null_clock != NullClock::offline) {
-        impl_->fail(err_not_available);
-        return false;
-    }
-    if (frames < 0) {
-        impl_->fail(err_illegal_parameter);
-        return false;
-    }
-    Command c{Op::advance};
-    c.a = frames;
-    impl_->submit_and_wait(c);
-    impl_->fail(err_ok);
-    return true;
+    if (impl_->options.null_clock != NullClock::offline) return impl_->refuse(err_not_available, false);
+    if (frames < 0) return impl_->refuse(err_illegal_parameter, false);
+    impl_->submit_and_wait(Command{.op = Op::advance, .a = frames});
+    return impl_->succeed(true);
 }
 
 int AudioKit::device_rate() const { return impl_->null_rate.load(); }
@@ -212,13 +219,9 @@ void Impl::init_channel_common(Channel& ch, int f, int c, std::uint32_t flags) {
 
 Handle Impl::finish_stream(std::unique_ptr<Channel> ch) {
     Handle h = publish(ch.get());
-    if (h == 0) {
-        fail(err_no_channel);
-        return 0;
-    }
+    if (h == 0) return refuse(err_no_channel, 0);
     ch.release();
-    fail(err_ok);
-    return h;
+    return succeed(h);
 }
 
 Handle Impl::open_file_stream(const DecoderInput& input, std::uint32_t flags, const std::string& name) {
@@ -262,8 +265,7 @@ Handle Impl::open_file_stream(const DecoderInput& input, std::uint32_t flags, co
         return 0;
     }
     fs.release();
-    fail(err_ok);
-    return h;
+    return succeed(h);
 }
 
 Handle AudioKit::stream_create_file(const std::string& path, std::uint64_t offset, std::uint64_t length,
@@ -296,8 +298,7 @@ bool AudioKit::file_header(const std::string& path, std::uint32_t flags, FileHea
     header.origres = dec->bits();
     header.bitrate_kbps = dec->bitrate_kbps();
     header.frames = dec->length();
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 Handle AudioKit::stream_create_memory(std::vector<std::uint8_t> data, std::uint32_t flags) {
@@ -315,10 +316,7 @@ Handle AudioKit::stream_create_url(const std::string& url, std::uint32_t flags) 
 }
 
 Handle AudioKit::stream_create_file_user(FileProcs procs, std::uint32_t flags) {
-    if (!procs.read) {
-        impl_->fail(err_illegal_parameter);
-        return 0;
-    }
+    if (!procs.read) return impl_->refuse(err_illegal_parameter, 0);
     DecoderInput in;
     in.kind = DecoderInput::Kind::procs;
     in.procs = std::move(procs);
@@ -326,10 +324,7 @@ Handle AudioKit::stream_create_file_user(FileProcs procs, std::uint32_t flags) {
 }
 
 Handle AudioKit::stream_create_push(int freq, int chans, std::uint32_t flags) {
-    if (!valid_format(freq, chans)) {
-        impl_->fail(chans < 1 || chans > max_chans ? err_format : err_frequency);
-        return 0;
-    }
+    if (const int error = format_error(freq, chans)) return impl_->refuse(error, Handle{0});
     auto p = std::make_unique<PushStream>(*impl_);
     impl_->init_channel_common(*p, freq, chans, flags);
     p->kind = Kind::push;
@@ -338,14 +333,8 @@ Handle AudioKit::stream_create_push(int freq, int chans, std::uint32_t flags) {
 }
 
 Handle AudioKit::stream_create_proc(int freq, int chans, std::uint32_t flags, StreamProc proc) {
-    if (!valid_format(freq, chans)) {
-        impl_->fail(chans < 1 || chans > max_chans ? err_format : err_frequency);
-        return 0;
-    }
-    if (!proc) {
-        impl_->fail(err_illegal_parameter);
-        return 0;
-    }
+    if (const int error = format_error(freq, chans)) return impl_->refuse(error, Handle{0});
+    if (!proc) return impl_->refuse(err_illegal_parameter, 0);
     auto p = std::make_unique<ProcStream>(*impl_);
     impl_->init_channel_common(*p, freq, chans, flags);
     p->kind = Kind::proc;
@@ -355,10 +344,7 @@ Handle AudioKit::stream_create_proc(int freq, int chans, std::uint32_t flags, St
 }
 
 Handle AudioKit::stream_create_silent(int freq, int chans, std::uint32_t flags, double seconds) {
-    if (!valid_format(freq, chans)) {
-        impl_->fail(chans < 1 || chans > max_chans ? err_format : err_frequency);
-        return 0;
-    }
+    if (const int error = format_error(freq, chans)) return impl_->refuse(error, Handle{0});
     auto s = std::make_unique<SilentStream>(*impl_);
     impl_->init_channel_common(*s, freq, chans, flags);
     s->kind = Kind::silent;
@@ -370,18 +356,12 @@ Handle AudioKit::stream_create_silent(int freq, int chans, std::uint32_t flags, 
 std::int64_t AudioKit::stream_put_data(Handle stream, const void* data, std::uint32_t length) {
     ChannelRef ref = impl_->checked(stream);
     if (!ref) return -1;
-    if (ref->kind != Kind::push) {
-        impl_->fail(err_not_available);
-        return -1;
-    }
+    if (ref->kind != Kind::push) return impl_->refuse(err_not_available, -1);
     auto* p = static_cast<PushStream*>(ref.get());
     const std::uint32_t bytes = length & ~push_end;
     const int bps = p->float_samples ? 4 : 2;
     const std::size_t samples = (bytes / static_cast<std::uint32_t>(bps * p->chans)) * p->chans;
-    if (samples > 0 && !data) {
-        impl_->fail(err_illegal_parameter);
-        return -1;
-    }
+    if (samples > 0 && !data) return impl_->refuse(err_illegal_parameter, -1);
     while (p->producer_lock.test_and_set(std::memory_order_acquire)) {
     }
     std::int64_t result = -1;
@@ -416,10 +396,7 @@ bool AudioKit::channel_free(Handle channel) {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return false;
     Channel* ch = ref.get();
-    if (!impl_->release_handle(ch)) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    if (!impl_->release_handle(ch)) return impl_->refuse(err_handle, false);
     Command c{Op::free};
     c.ch = ch;
     bool wait = ch->sink_count.load() > 0 && !impl_->on_mix_thread();
@@ -431,8 +408,7 @@ bool AudioKit::channel_free(Handle channel) {
         // the sinks that go with the channel are closed before this returns, so their files are complete
         impl_->close_freed_sinks(*ch);
     }
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -447,8 +423,7 @@ bool AudioKit::channel_get_info(Handle channel, ChannelInfo& info) const {
     info.ctype = ref->ctype;
     info.origres = ref->origres;
     info.filename = ref->filename;
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 namespace {
@@ -465,34 +440,23 @@ std::int64_t AudioKit::channel_get_length(Handle channel) const {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return -1;
     std::int64_t frames = length_of(*ref.get());
-    if (frames < 0) {
-        impl_->fail(err_not_available);
-        return -1;
-    }
-    impl_->fail(err_ok);
-    return frames * ref->bytes_per_frame();
+    if (frames < 0) return impl_->refuse(err_not_available, -1);
+    return impl_->succeed(frames * ref->bytes_per_frame());
 }
 
 double AudioKit::channel_bytes_to_seconds(Handle channel, std::int64_t bytes) const {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return -1.0;
-    if (bytes < 0) {
-        impl_->fail(err_illegal_parameter);
-        return -1.0;
-    }
-    impl_->fail(err_ok);
-    return static_cast<double>(bytes) / ref->bytes_per_frame() / ref->freq;
+    if (bytes < 0) return impl_->refuse(err_illegal_parameter, -1.0);
+    return impl_->succeed(static_cast<double>(bytes) / ref->bytes_per_frame() / ref->freq);
 }
 
 std::int64_t AudioKit::channel_seconds_to_bytes(Handle channel, double seconds) const {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return -1;
-    if (seconds < 0 || !std::isfinite(seconds)) {
-        impl_->fail(err_illegal_parameter);
-        return -1;
-    }
-    impl_->fail(err_ok);
-    return static_cast<std::int64_t>(std::floor(seconds * ref->freq + 0.5)) * ref->bytes_per_frame();
+    if (seconds < 0 || !std::isfinite(seconds)) return impl_->refuse(err_illegal_parameter, -1);
+    return impl_->succeed(static_cast<std::int64_t>(std::floor(seconds * ref->freq + 0.5)) *
+                          ref->bytes_per_frame());
 }
 
 namespace {
@@ -507,109 +471,62 @@ std::int64_t AudioKit::channel_get_position(Handle channel) const {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return -1;
     impl_->settle_clock();
-    impl_->fail(err_ok);
-    return position_frames(*ref.get()) * ref->bytes_per_frame();
+    return impl_->succeed(position_frames(*ref.get()) * ref->bytes_per_frame());
 }
 
 bool AudioKit::channel_set_position(Handle channel, std::int64_t bytes) {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return false;
     Channel* ch = ref.get();
-    if (bytes < 0 || ch->kind == Kind::split || ch->owned.load()) {
-        impl_->fail(bytes < 0 ? err_position : err_not_available);
-        return false;
-    }
+    if (bytes < 0 || ch->kind == Kind::split || ch->owned.load())
+        return impl_->refuse(bytes < 0 ? err_position : err_not_available, false);
     std::int64_t frames = frames_of(*ch, bytes);
     std::int64_t length = length_of(*ch);
     if (ch->kind == Kind::file || ch->kind == Kind::tempo) {
-        auto* rs = static_cast<RingStream*>(ch);
         const FileStream* fs =
             ch->kind == Kind::file ? static_cast<FileStream*>(ch) : static_cast<TempoStream*>(ch)->source;
-        if (fs && fs->dedicated && fs->decoder && !fs->decoder->seekable()) {
-            impl_->fail(err_not_available);
-            return false;
-        }
-        (void)rs;
-        if (length >= 0 && frames > length) {
-            impl_->fail(err_position);
-            return false;
-        }
+        if (fs && fs->dedicated && fs->decoder && !fs->decoder->seekable())
+            return impl_->refuse(err_not_available, false);
+        if (length >= 0 && frames > length) return impl_->refuse(err_position, false);
     } else if (ch->kind == Kind::silent && length >= 0 && frames > length) {
-        impl_->fail(err_position);
-        return false;
+        return impl_->refuse(err_position, false);
     }
     ch->seek_target.store(frames);
-    std::uint32_t epoch = ch->seek_requested.fetch_add(1) + 1;
-    Command c{Op::seek};
-    c.ch = ch;
-    c.a = frames;
-    c.u = epoch;
-    if (ch->kind == Kind::push) {
-        impl_->submit_and_wait(c);  // what is queued is dropped before the caller pushes more
-    } else {
-        impl_->submit(c);
-    }
-    impl_->fail(err_ok);
-    return true;
+    const std::uint32_t epoch = ch->seek_requested.fetch_add(1) + 1;
+    const Command c{.op = Op::seek, .ch = ch, .a = frames, .u = epoch};
+    if (ch->kind != Kind::push) return queue(*impl_, c);
+    impl_->submit_and_wait(c);  // what is queued is dropped before the caller pushes more
+    return impl_->succeed(true);
 }
 
 int AudioKit::channel_get_device(Handle channel) const {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return -1;
-    impl_->fail(err_ok);
-    return 0;
+    return impl_->succeed(0);
 }
 
 bool AudioKit::channel_play(Handle channel, bool restart) {
-    ChannelRef ref = impl_->checked(channel);
+    ChannelRef ref = playable(*impl_, channel);
     if (!ref) return false;
-    if (ref->decode) {
-        impl_->fail(err_decode);
-        return false;
-    }
     if (!impl_->device_started.load()) impl_->device_started.store(true);
     ref->active.store(active_playing);
-    Command c{Op::play};
-    c.ch = ref.get();
-    c.a = restart ? 1 : 0;
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return true;
+    return queue(*impl_, Command{.op = Op::play, .ch = ref.get(), .a = restart ? 1 : 0});
 }
 
 bool AudioKit::channel_pause(Handle channel) {
-    ChannelRef ref = impl_->checked(channel);
+    ChannelRef ref = playable(*impl_, channel);
     if (!ref) return false;
-    if (ref->decode) {
-        impl_->fail(err_decode);
-        return false;
-    }
-    int state = ref->active.load();
-    if (state != active_playing && state != active_stalled) {
-        impl_->fail(err_not_playing);
-        return false;
-    }
+    const int state = ref->active.load();
+    if (state != active_playing && state != active_stalled) return impl_->refuse(err_not_playing, false);
     ref->active.store(active_paused);
-    Command c{Op::pause};
-    c.ch = ref.get();
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return true;
+    return queue(*impl_, Command{Op::pause, ref.get()});
 }
 
 bool AudioKit::channel_stop(Handle channel) {
-    ChannelRef ref = impl_->checked(channel);
+    ChannelRef ref = playable(*impl_, channel);
     if (!ref) return false;
-    if (ref->decode) {
-        impl_->fail(err_decode);
-        return false;
-    }
     ref->active.store(active_stopped);
-    Command c{Op::stop};
-    c.ch = ref.get();
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return true;
+    return queue(*impl_, Command{Op::stop, ref.get()});
 }
 
 int AudioKit::channel_is_active(Handle channel) const {
@@ -628,44 +545,26 @@ std::uint32_t AudioKit::channel_flags(Handle channel, std::uint32_t flags, std::
     std::uint32_t old = ref->live_flags.load();
     std::uint32_t now = (old & ~mask) | (flags & mask);
     ref->live_flags.store(now);
-    impl_->fail(err_ok);
-    return (ref->create_flags & ~live_flag_mask) | now;
+    return impl_->succeed((ref->create_flags & ~live_flag_mask) | now);
 }
 
 std::int64_t AudioKit::channel_get_data(Handle channel, void* buffer, std::uint32_t length) {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return -1;
     Channel* ch = ref.get();
-    if (!ch->decode) {
-        impl_->fail(err_decode);
-        return -1;
-    }
-    if (ch->mixer_handle.load() != 0 || ch->driven.load() || ch->owned.load()) {
-        impl_->fail(err_not_available);
-        return -1;
-    }
-    if (length == data_available) {
-        impl_->fail(err_ok);
-        return ch->buffered_frames() * ch->bytes_per_frame();
-    }
-    if (!buffer) {
-        impl_->fail(err_illegal_parameter);
-        return -1;
-    }
+    if (!free_decoder(*impl_, *ch)) return -1;
+    if (length == data_available) return impl_->succeed(ch->buffered_frames() * ch->bytes_per_frame());
+    if (!buffer) return impl_->refuse(err_illegal_parameter, -1);
     RenderRequest req;
     req.ch = ch;
     req.buffer = buffer;
     req.as_float = (length & data_float) != 0;
     req.bytes = length & ~(data_float | 0x80000000u);
-    Command c{Op::render};
-    c.ch = ch;
-    c.ptr = &req;
     Completion done;
-    c.done = &done;
     if (impl_->on_mix_thread()) {
         impl_->serve_render(req, &done);
     } else {
-        impl_->submit(c);
+        impl_->submit(Command{.op = Op::render, .ch = ch, .ptr = &req, .done = &done});
         done.wait();
     }
     impl_->fail(done.error);
@@ -684,14 +583,7 @@ std::uint32_t AudioKit::channel_get_level(Handle channel) const {
 
 bool AudioKit::channel_get_level_ex(Handle channel, float* levels, double seconds) const {
     ChannelRef ref = impl_->checked(channel);
-    if (!ref) return false;
-    if (!levels || seconds <= 0 || seconds > 1.0) {
-        impl_->fail(err_illegal_parameter);
-        return false;
-    }
-    ref->levels.read(levels, ref->chans, static_cast<std::int64_t>(std::ceil(seconds * ref->freq)));
-    impl_->fail(err_ok);
-    return true;
+    return ref && impl_->read_levels(ref->levels, ref->chans, ref->freq, levels, seconds);
 }
 
 bool AudioKit::channel_get_attribute(Handle channel, Attribute attribute, float& value) const {
@@ -701,23 +593,17 @@ bool AudioKit::channel_get_attribute(Handle channel, Attribute attribute, float&
         value = ref->kind == Kind::file
                     ? static_cast<float>(static_cast<FileStream*>(ref.get())->bitrate_kbps)
                     : 0.0f;
-        impl_->fail(err_ok);
-        return true;
+        return impl_->succeed(true);
     }
-    int i = attr_index(attribute);
-    bool tempo_attr = i == attr_tempo || i == attr_tempo_pitch || i == attr_tempo_frequency;
-    if (i < 0 || (tempo_attr && ref->kind != Kind::tempo) ||
-        (i == attr_push_limit && ref->kind != Kind::push)) {
-        impl_->fail(err_illegal_type);
-        return false;
-    }
+    const int i = attribute_slot(*ref.get(), attribute);
+    if (i < 0) return impl_->refuse(err_illegal_type, false);
     value = ref->attrs[i].load();
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 namespace {
-bool check_attribute_value(int i, float& value) {
+
+bool attribute_value_fits(int i, float& value) {
     if (!std::isfinite(value)) return false;
     switch (i) {
         case attr_frequency:
@@ -734,68 +620,48 @@ bool check_attribute_value(int i, float& value) {
             return true;
     }
 }
+
+// The slot a set or slide of the attribute changes, with the value it takes (the pan held to -1..1, a
+// frequency of 0 back to the channel's original rate); -1 when the channel has no such attribute or it
+// does not slide (err_illegal_type), or the value is out of its range (err_illegal_parameter).
+int changed_attribute(const Impl& kit, const Channel& ch, Attribute attribute, bool slide, float& value) {
+    const int i = attribute_slot(ch, attribute);
+    if (i < 0 || (slide && (i == attr_push_limit || i == attr_buffer || i == attr_resample_quality)))
+        return kit.refuse(err_illegal_type, -1);
+    if (!attribute_value_fits(i, value)) return kit.refuse(err_illegal_parameter, -1);
+    if (i == attr_frequency && value == 0.0f) value = static_cast<float>(ch.freq);
+    return i;
+}
+
 }  // namespace
 
 bool AudioKit::channel_set_attribute(Handle channel, Attribute attribute, float value) {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return false;
-    int i = attr_index(attribute);
-    bool tempo_attr = i == attr_tempo || i == attr_tempo_pitch || i == attr_tempo_frequency;
-    if (i < 0 || (tempo_attr && ref->kind != Kind::tempo) ||
-        (i == attr_push_limit && ref->kind != Kind::push)) {
-        impl_->fail(err_illegal_type);
-        return false;
-    }
-    if (!check_attribute_value(i, value)) {
-        impl_->fail(err_illegal_parameter);
-        return false;
-    }
-    if (i == attr_frequency && value == 0.0f)
-        value = static_cast<float>(ref->freq);  // back to the original rate
+    const int i = changed_attribute(*impl_, *ref.get(), attribute, false, value);
+    if (i < 0) return false;
     ref->attrs[i].store(value);
     ref->sliding[i].store(false);
-    Command c{Op::set_attr};
-    c.ch = ref.get();
-    c.u = static_cast<std::uint32_t>(i);
-    c.f = value;
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return true;
+    return queue(*impl_, Command{.op = Op::set_attr, .ch = ref.get(), .f = value, .u = std::uint32_t(i)});
 }
 
 bool AudioKit::channel_slide_attribute(Handle channel, Attribute attribute, float value, std::uint32_t ms) {
     if (ms == 0) return channel_set_attribute(channel, attribute, value);
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return false;
-    int i = attr_index(attribute);
-    if (i < 0 || i == attr_push_limit || i == attr_buffer || i == attr_resample_quality ||
-        ((i == attr_tempo || i == attr_tempo_pitch || i == attr_tempo_frequency) &&
-         ref->kind != Kind::tempo)) {
-        impl_->fail(err_illegal_type);
-        return false;
-    }
-    if (!check_attribute_value(i, value)) {
-        impl_->fail(err_illegal_parameter);
-        return false;
-    }
-    if (i == attr_frequency && value == 0.0f) value = static_cast<float>(ref->freq);
+    const int i = changed_attribute(*impl_, *ref.get(), attribute, true, value);
+    if (i < 0) return false;
     ref->sliding[i].store(true);
-    Command c{Op::slide};
-    c.ch = ref.get();
-    c.u = static_cast<std::uint32_t>(i);
-    c.f = value;
-    c.a = static_cast<std::int64_t>(ms) * ref->freq / 1000;
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return true;
+    const std::int64_t frames = static_cast<std::int64_t>(ms) * ref->freq / 1000;
+    return queue(*impl_,
+                 Command{.op = Op::slide, .ch = ref.get(), .a = frames, .f = value, .u = std::uint32_t(i)});
 }
 
 bool AudioKit::channel_is_sliding(Handle channel, Attribute attribute) const {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return false;
     int i = attr_index(attribute);
-    impl_->fail(err_ok);
-    return i >= 0 && ref->sliding[i].load();
+    return impl_->succeed(i >= 0 && ref->sliding[i].load());
 }
 
 bool AudioKit::channel_get_user_data(Handle channel, UserData& data) const {
@@ -805,8 +671,7 @@ bool AudioKit::channel_get_user_data(Handle channel, UserData& data) const {
         std::int32_t v = ref->user[i].load();
         std::memcpy(data.data() + i * 4, &v, 4);
     }
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 bool AudioKit::channel_set_user_data(Handle channel, const UserData& data) {
@@ -817,8 +682,7 @@ bool AudioKit::channel_set_user_data(Handle channel, const UserData& data) {
         std::memcpy(&v, data.data() + i * 4, 4);
         ref->user[i].store(v);
     }
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 SyncHandle AudioKit::channel_set_sync(Handle channel, std::uint32_t type, std::int64_t param, SyncProc proc,
@@ -842,15 +706,9 @@ SyncHandle AudioKit::channel_set_sync(Handle channel, std::uint32_t type, std::i
             impl_->fail(err_illegal_type);
             return 0;
     }
-    if (kind == sync_position && param < 0) {
-        impl_->fail(err_illegal_parameter);
-        return 0;
-    }
+    if (kind == sync_position && param < 0) return impl_->refuse(err_illegal_parameter, 0);
     SyncRecord* rec = impl_->sync_pool.take();
-    if (!rec) {
-        impl_->fail(err_memory);
-        return 0;
-    }
+    if (!rec) return impl_->refuse(err_memory, 0);
     rec->channel = channel;
     rec->kind = kind;
     rec->mixtime = (type & sync_mixtime) != 0;
@@ -860,13 +718,7 @@ SyncHandle AudioKit::channel_set_sync(Handle channel, std::uint32_t type, std::i
     rec->user = user;
     rec->removed.store(false);
     rec->next = nullptr;
-    Command c{Op::add_sync};
-    c.ch = ref.get();
-    c.ptr = rec;
-    SyncHandle h = rec->handle;
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return h;
+    return add_record(*impl_, Op::add_sync, ref.get(), rec);
 }
 
 bool AudioKit::channel_remove_sync(Handle channel, SyncHandle sync) {
@@ -876,27 +728,15 @@ bool AudioKit::channel_remove_sync(Handle channel, SyncHandle sync) {
 DspHandle AudioKit::channel_set_dsp(Handle channel, DspProc proc, int priority) {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return 0;
-    if (!proc) {
-        impl_->fail(err_illegal_parameter);
-        return 0;
-    }
+    if (!proc) return impl_->refuse(err_illegal_parameter, 0);
     DspRecord* rec = impl_->dsp_pool.take();
-    if (!rec) {
-        impl_->fail(err_memory);
-        return 0;
-    }
+    if (!rec) return impl_->refuse(err_memory, 0);
     rec->channel = channel;
     rec->priority = priority;
     rec->proc = std::move(proc);
     rec->removed.store(false);
     rec->next = nullptr;
-    DspHandle h = rec->handle;
-    Command c{Op::add_dsp};
-    c.ch = ref.get();
-    c.ptr = rec;
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return h;
+    return add_record(*impl_, Op::add_dsp, ref.get(), rec);
 }
 
 bool AudioKit::channel_remove_dsp(Handle channel, DspHandle dsp) {
@@ -914,18 +754,14 @@ std::vector<std::pair<std::string, std::string>> AudioKit::channel_get_tags(Hand
     }
     auto* fs = static_cast<FileStream*>(ch);
     std::lock_guard<std::mutex> lock(fs->tags_mutex);
-    impl_->fail(err_ok);
-    return fs->tags_snapshot;
+    return impl_->succeed(fs->tags_snapshot);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // mixers
 
 Handle AudioKit::mixer_create(int freq, int chans, std::uint32_t flags) {
-    if (!valid_format(freq, chans)) {
-        impl_->fail(chans < 1 || chans > max_chans ? err_format : err_frequency);
-        return 0;
-    }
+    if (const int error = format_error(freq, chans)) return impl_->refuse(error, Handle{0});
     auto m = std::make_unique<Mixer>(*impl_);
     impl_->init_channel_common(*m, freq, chans, flags);
     m->kind = Kind::mixer;
@@ -940,42 +776,21 @@ bool AudioKit::mixer_add_channel(Handle mixer, Handle channel, std::uint32_t fla
                                  std::int64_t length) {
     ChannelRef mref = impl_->resolve(mixer);
     ChannelRef cref = impl_->resolve(channel);
-    if (!mref || !cref || mref->kind != Kind::mixer) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    if (!mref || !cref || mref->kind != Kind::mixer) return impl_->refuse(err_handle, false);
     Channel* ch = cref.get();
     auto* m = static_cast<Mixer*>(mref.get());
-    if (!ch->decode) {
-        impl_->fail(err_decode);
-        return false;
-    }
-    if (ch == m || start < 0 || length < 0) {
-        impl_->fail(err_illegal_parameter);
-        return false;
-    }
-    if (ch->owned.load() || ch->driven.load()) {
-        impl_->fail(err_not_available);
-        return false;
-    }
+    if (!ch->decode) return impl_->refuse(err_decode, false);
+    if (ch == m || start < 0 || length < 0) return impl_->refuse(err_illegal_parameter, false);
+    if (ch->owned.load() || ch->driven.load()) return impl_->refuse(err_not_available, false);
     // a mixer may not end up inside itself
     for (Handle up = m->mixer_handle.load(), guard = 0; up != 0 && guard < 64; ++guard) {
-        if (up == channel) {
-            impl_->fail(err_illegal_parameter);
-            return false;
-        }
+        if (up == channel) return impl_->refuse(err_illegal_parameter, false);
         ChannelRef r = impl_->resolve(up);
         up = r ? r->mixer_handle.load() : 0;
     }
-    if (m->api_count.load() >= max_sources) {
-        impl_->fail(err_no_channel);
-        return false;
-    }
+    if (m->api_count.load() >= max_sources) return impl_->refuse(err_no_channel, false);
     Handle none = 0;
-    if (!ch->mixer_handle.compare_exchange_strong(none, mixer)) {
-        impl_->fail(err_already);
-        return false;
-    }
+    if (!ch->mixer_handle.compare_exchange_strong(none, mixer)) return impl_->refuse(err_already, false);
     auto* e = new SourceEntry();
     e->ch = ch;
     e->flags = flags;
@@ -985,47 +800,26 @@ bool AudioKit::mixer_add_channel(Handle mixer, Handle channel, std::uint32_t fla
     e->resampler.setup(ch->chans, max_block);
     ch->source_flags.store(flags);
     m->api_count.fetch_add(1);
-    Command c{Op::add_source};
-    c.ch = ch;
-    c.other = m;
-    c.ptr = e;
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return true;
+    return queue(*impl_, Command{.op = Op::add_source, .ch = ch, .other = m, .ptr = e});
 }
 
 bool AudioKit::mixer_channel_remove(Handle channel) {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return false;
-    if (ref->mixer_handle.exchange(0) == 0) {
-        impl_->fail(err_handle);  // not in a mixer
-        return false;
-    }
-    Command c{Op::remove_source};
-    c.ch = ref.get();
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return true;
+    if (ref->mixer_handle.exchange(0) == 0) return impl_->refuse(err_handle, false);  // not in a mixer
+    return queue(*impl_, Command{Op::remove_source, ref.get()});
 }
 
 std::uint32_t AudioKit::mixer_channel_flags(Handle channel, std::uint32_t flags, std::uint32_t mask) {
-    ChannelRef ref = impl_->checked(channel);
+    ChannelRef ref = mixed(*impl_, channel);
     if (!ref) return 0xFFFFFFFFu;
-    if (ref->mixer_handle.load() == 0) {
-        impl_->fail(err_handle);
-        return 0xFFFFFFFFu;
-    }
     mask &=
         mixchan_buffer | mixchan_limit | mixchan_matrix | mixchan_paused | mixchan_downmix | stream_autofree;
     std::uint32_t old = ref->source_flags.load();
     std::uint32_t now = (old & ~mask) | (flags & mask);
     ref->source_flags.store(now);
-    Command c{Op::source_flags};
-    c.ch = ref.get();
-    c.u = now;
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return now;
+    impl_->submit(Command{.op = Op::source_flags, .ch = ref.get(), .u = now});
+    return impl_->succeed(now);
 }
 
 Handle AudioKit::mixer_channel_get_mixer(Handle channel) const {
@@ -1043,14 +837,9 @@ bool AudioKit::mixer_channel_set_envelope(Handle channel, std::uint32_t type,
     Handle mh = ref->mixer_handle.load();
     ChannelRef mref = impl_->checked(mh);
     if (!mref) return false;
-    if ((type & 0xFFFF) != envelope_volume) {
-        impl_->fail(err_illegal_type);
-        return false;
-    }
-    if (nodes.size() > static_cast<std::size_t>(max_envelope_nodes)) {
-        impl_->fail(err_illegal_parameter);
-        return false;
-    }
+    if ((type & 0xFFFF) != envelope_volume) return impl_->refuse(err_illegal_type, false);
+    if (nodes.size() > static_cast<std::size_t>(max_envelope_nodes))
+        return impl_->refuse(err_illegal_parameter, false);
     const int bpf = mref->bytes_per_frame();
     auto fill = [&](Envelope& env) {
         env.active = !nodes.empty();
@@ -1064,11 +853,8 @@ bool AudioKit::mixer_channel_set_envelope(Handle channel, std::uint32_t type,
         env.remove = (type & envelope_remove) != 0;
         env.end_reported = false;
     };
-    Command c{Op::set_envelope};
-    c.ch = ref.get();
-    send_payload<EnvelopePayload>(*impl_, c, [&](EnvelopePayload& p) { fill(p.envelope); });
-    impl_->fail(err_ok);
-    return true;
+    return send_payload<EnvelopePayload>(*impl_, Command{Op::set_envelope, ref.get()},
+                                         [&](EnvelopePayload& p) { fill(p.envelope); });
 }
 
 std::int64_t AudioKit::mixer_channel_get_envelope_pos(Handle channel, std::uint32_t type,
@@ -1076,18 +862,12 @@ std::int64_t AudioKit::mixer_channel_get_envelope_pos(Handle channel, std::uint3
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return -1;
     ChannelRef mref = impl_->resolve(ref->mixer_handle.load());
-    if (!mref || (type & 0xFFFF) != envelope_volume) {
-        impl_->fail(mref ? err_illegal_type : err_handle);
-        return -1;
-    }
+    if (!mref || (type & 0xFFFF) != envelope_volume)
+        return impl_->refuse(mref ? err_illegal_type : err_handle, -1);
     std::int64_t pos = ref->env_pos_pub.load();
-    if (pos < 0) {
-        impl_->fail(err_not_available);
-        return -1;
-    }
+    if (pos < 0) return impl_->refuse(err_not_available, -1);
     if (value) *value = ref->env_value_pub.load();
-    impl_->fail(err_ok);
-    return pos * mref->bytes_per_frame();
+    return impl_->succeed(pos * mref->bytes_per_frame());
 }
 
 bool AudioKit::mixer_channel_set_matrix(Handle channel, const float* matrix) {
@@ -1095,10 +875,7 @@ bool AudioKit::mixer_channel_set_matrix(Handle channel, const float* matrix) {
     if (!ref) return false;
     ChannelRef mref = impl_->checked(ref->mixer_handle.load());
     if (!mref) return false;
-    if (!matrix) {
-        impl_->fail(err_illegal_parameter);
-        return false;
-    }
+    if (!matrix) return impl_->refuse(err_illegal_parameter, false);
     auto fill = [&](Matrix& mx) {
         mx.in = ref->chans;
         mx.out = mref->chans;
@@ -1111,38 +888,19 @@ bool AudioKit::mixer_channel_set_matrix(Handle channel, const float* matrix) {
             mx.identity = id;
         }
     };
-    Command c{Op::set_matrix};
-    c.ch = ref.get();
-    send_payload<MatrixPayload>(*impl_, c, [&](MatrixPayload& p) { fill(p.matrix); });
-    impl_->fail(err_ok);
-    return true;
+    return send_payload<MatrixPayload>(*impl_, Command{Op::set_matrix, ref.get()},
+                                       [&](MatrixPayload& p) { fill(p.matrix); });
 }
 
 bool AudioKit::mixer_channel_get_level_ex(Handle channel, float* levels, double seconds) const {
-    ChannelRef ref = impl_->checked(channel);
-    if (!ref) return false;
-    if (ref->mixer_handle.load() == 0) {
-        impl_->fail(err_handle);
-        return false;
-    }
-    if (!levels || seconds <= 0 || seconds > 1.0) {
-        impl_->fail(err_illegal_parameter);
-        return false;
-    }
-    ref->mix_levels.read(levels, ref->chans, static_cast<std::int64_t>(std::ceil(seconds * ref->freq)));
-    impl_->fail(err_ok);
-    return true;
+    ChannelRef ref = mixed(*impl_, channel);
+    return ref && impl_->read_levels(ref->mix_levels, ref->chans, ref->freq, levels, seconds);
 }
 
 std::int64_t AudioKit::mixer_channel_get_position(Handle channel) const {
-    ChannelRef ref = impl_->checked(channel);
+    ChannelRef ref = mixed(*impl_, channel);
     if (!ref) return -1;
-    if (ref->mixer_handle.load() == 0) {
-        impl_->fail(err_handle);
-        return -1;
-    }
-    impl_->fail(err_ok);
-    return position_frames(*ref.get()) * ref->bytes_per_frame();
+    return impl_->succeed(position_frames(*ref.get()) * ref->bytes_per_frame());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1152,23 +910,13 @@ Handle AudioKit::split_create(Handle source, std::uint32_t flags, const int* cha
     ChannelRef ref = impl_->checked(source);
     if (!ref) return 0;
     Channel* src = ref.get();
-    if (!src->decode) {
-        impl_->fail(err_decode);
-        return 0;
-    }
-    if (src->mixer_handle.load() != 0 || src->owned.load() || src->driven.load()) {
-        impl_->fail(err_not_available);
-        return 0;
-    }
+    if (!free_decoder(*impl_, *src)) return 0;
     auto sp = std::make_unique<SplitStream>(*impl_);
     int count = 0;
     int map[max_chans];
     if (chanmap) {
         while (count < max_chans && chanmap[count] >= 0) {
-            if (chanmap[count] >= src->chans) {
-                impl_->fail(err_illegal_parameter);
-                return 0;
-            }
+            if (chanmap[count] >= src->chans) return impl_->refuse(err_illegal_parameter, 0);
             map[count] = chanmap[count];
             ++count;
         }
@@ -1199,13 +947,8 @@ Handle AudioKit::split_create(Handle source, std::uint32_t flags, const int* cha
         std::lock_guard<std::mutex> lock(impl_->api_mutex);
         impl_->split_lists.emplace(source, h);
     }
-    Command c{Op::split_add};
-    c.ch = raw;
-    c.other = src;
-    c.ptr = buffer;
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return h;
+    impl_->submit(Command{.op = Op::split_add, .ch = raw, .other = src, .ptr = buffer});
+    return impl_->succeed(h);
 }
 
 std::vector<Handle> AudioKit::split_get_splits(Handle source) const {
@@ -1222,40 +965,24 @@ std::vector<Handle> AudioKit::split_get_splits(Handle source) const {
             it = impl_->split_lists.erase(it);
         }
     }
-    impl_->fail(err_ok);
-    return result;
+    return impl_->succeed(result);
 }
 
 bool AudioKit::split_reset(Handle split_or_source) {
     ChannelRef ref = impl_->checked(split_or_source);
     if (!ref) return false;
-    Command c{Op::split_reset};
-    c.ch = ref.get();
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return true;
+    return queue(*impl_, Command{Op::split_reset, ref.get()});
 }
 
 Handle AudioKit::tempo_create(Handle source, std::uint32_t flags) {
     ChannelRef ref = impl_->checked(source);
     if (!ref) return 0;
     Channel* src = ref.get();
-    if (!src->decode) {
-        impl_->fail(err_decode);
-        return 0;
-    }
-    if (src->kind != Kind::file || static_cast<FileStream*>(src)->dedicated) {
-        impl_->fail(err_not_file);
-        return 0;
-    }
-    if (src->mixer_handle.load() != 0 || src->driven.load()) {
-        impl_->fail(err_not_available);
-        return 0;
-    }
-    if (src->owned.exchange(true)) {
-        impl_->fail(err_already);
-        return 0;
-    }
+    if (!src->decode) return impl_->refuse(err_decode, 0);
+    if (src->kind != Kind::file || static_cast<FileStream*>(src)->dedicated)
+        return impl_->refuse(err_not_file, 0);
+    if (src->mixer_handle.load() != 0 || src->driven.load()) return impl_->refuse(err_not_available, 0);
+    if (src->owned.exchange(true)) return impl_->refuse(err_already, 0);
     auto* fs = static_cast<FileStream*>(src);
     auto ts = std::make_unique<TempoStream>(*impl_);
     impl_->init_channel_common(*ts, src->freq, src->chans, (flags & ~tempo_free_source) | stream_float);
@@ -1291,18 +1018,13 @@ Handle AudioKit::tempo_create(Handle source, std::uint32_t flags) {
         return 0;
     }
     ts.release();
-    impl_->fail(err_ok);
-    return h;
+    return impl_->succeed(h);
 }
 
 Handle AudioKit::tempo_get_source(Handle tempo) const {
     ChannelRef ref = impl_->resolve(tempo);
-    if (!ref || ref->kind != Kind::tempo) {
-        impl_->fail(err_handle);
-        return 0;
-    }
-    impl_->fail(err_ok);
-    return ref->tempo_source.load();
+    if (!ref || ref->kind != Kind::tempo) return impl_->refuse(err_handle, 0);
+    return impl_->succeed(ref->tempo_source.load());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1311,19 +1033,10 @@ Handle AudioKit::tempo_get_source(Handle tempo) const {
 SinkHandle AudioKit::sink_attach(Handle channel, PcmSink* sink, std::uint32_t flags) {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return 0;
-    if (!sink) {
-        impl_->fail(err_illegal_parameter);
-        return 0;
-    }
-    if (ref->sink_count.load() >= max_sinks_per_channel) {
-        impl_->fail(err_no_channel);
-        return 0;
-    }
+    if (!sink) return impl_->refuse(err_illegal_parameter, 0);
+    if (ref->sink_count.load() >= max_sinks_per_channel) return impl_->refuse(err_no_channel, 0);
     SinkSlot* slot = impl_->sink_pool.take();
-    if (!slot) {
-        impl_->fail(err_memory);
-        return 0;
-    }
+    if (!slot) return impl_->refuse(err_memory, 0);
     slot->channel.store(channel);
     slot->sink = sink;
     slot->autoclose = (flags & sink_autoclose) != 0;
@@ -1349,48 +1062,33 @@ SinkHandle AudioKit::sink_attach(Handle channel, PcmSink* sink, std::uint32_t fl
         return 0;
     }
     ref->sink_count.fetch_add(1);
-    SinkHandle h = slot->handle;
-    Command c{Op::attach_sink};
-    c.ch = ref.get();
-    c.ptr = slot;
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return h;
+    return add_record(*impl_, Op::attach_sink, ref.get(), slot);
 }
 
 bool AudioKit::sink_set_paused(SinkHandle sink, bool paused) {
     SinkSlot* slot = impl_->sink_pool.find(sink);
-    if (!slot || !slot->is_open()) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    if (!slot || !slot->is_open()) return impl_->refuse(err_handle, false);
     slot->paused.store(paused);
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 int AudioKit::sink_is_active(SinkHandle sink) const {
     SinkSlot* slot = impl_->sink_pool.find(sink);
-    if (!slot || !slot->is_open() || slot->failed.load() || !impl_->resolve(slot->channel.load())) {
-        impl_->fail(err_ok);
-        return sink_none;
-    }
-    impl_->fail(err_ok);
-    return slot->paused.load() ? sink_paused : sink_running;
+    if (!slot || !slot->is_open() || slot->failed.load() || !impl_->resolve(slot->channel.load()))
+        return impl_->succeed(sink_none);
+    return impl_->succeed(slot->paused.load() ? sink_paused : sink_running);
 }
 
 std::int64_t AudioKit::sink_get_count(SinkHandle sink) const {
     SinkSlot* slot = impl_->checked_sink(sink);
     if (!slot) return -1;
-    impl_->fail(err_ok);
-    return slot->frames.load() * slot->chans * static_cast<std::int64_t>(sizeof(float));
+    return impl_->succeed(slot->frames.load() * slot->chans * static_cast<std::int64_t>(sizeof(float)));
 }
 
 Handle AudioKit::sink_get_channel(SinkHandle sink) const {
     SinkSlot* slot = impl_->checked_sink(sink);
     if (!slot) return 0;
-    impl_->fail(err_ok);
-    return slot->channel.load();
+    return impl_->succeed(slot->channel.load());
 }
 
 bool AudioKit::sink_detach(SinkHandle sink) {
@@ -1398,17 +1096,9 @@ bool AudioKit::sink_detach(SinkHandle sink) {
     if (!slot) return false;
     {
         ChannelRef ref = impl_->resolve(slot->channel.load());
-        if (ref) {
-            Command c{Op::detach_sink};
-            c.ch = ref.get();
-            c.ptr = slot;
-            impl_->submit_and_wait(c);
-        }
+        if (ref) impl_->submit_and_wait(Command{.op = Op::detach_sink, .ch = ref.get(), .ptr = slot});
     }
-    if (!slot->try_close(slot->serial.load())) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    if (!slot->try_close(slot->serial.load())) return impl_->refuse(err_handle, false);
     bool result = false;
     try {
         result = slot->sink->close();
@@ -1416,15 +1106,13 @@ bool AudioKit::sink_detach(SinkHandle sink) {
         result = false;
     }
     impl_->sink_pool.give_back(slot);
-    impl_->fail(err_ok);
-    return result;
+    return impl_->succeed(result);
 }
 
 int AudioKit::channel_sink_count(Handle channel) const {
     ChannelRef ref = impl_->checked(channel);
     if (!ref) return 0;
-    impl_->fail(err_ok);
-    return ref->sink_count.load();
+    return impl_->succeed(ref->sink_count.load());
 }
 
 }  // namespace vorna::audio

@@ -280,6 +280,12 @@ bool Impl::release_handle(Channel* ch) {
 
 void Impl::fail(int code) const { t_last_error = code; }
 
+bool Impl::read_levels(const LevelMeter& meter, int chans, int freq, float* levels, double seconds) const {
+    if (!levels || seconds <= 0 || seconds > 1.0) return refuse(err_illegal_parameter, false);
+    meter.read(levels, chans, static_cast<std::int64_t>(std::ceil(seconds * freq)));
+    return succeed(true);
+}
+
 void Impl::log_failure(const std::string& what, const std::string& where, int code,
                        const std::string& detail) const {
     if (!options.log_failures) return;

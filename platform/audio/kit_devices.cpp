@@ -58,18 +58,10 @@ Endpoint* Impl::endpoint_locked(int index) const {
 bool Impl::claim_output_source(Handle source, ChannelRef& src) {
     if (!source) return true;
     src = resolve(source);
-    if (!src) {
-        fail(err_handle);
-        return false;
-    }
-    if (!src->decode) {
-        fail(err_decode);
-        return false;
-    }
-    if (src->mixer_handle.load() != 0 || src->owned.load() || src->driven.exchange(true)) {
-        fail(err_not_available);
-        return false;
-    }
+    if (!src) return refuse(err_handle, false);
+    if (!src->decode) return refuse(err_decode, false);
+    if (src->mixer_handle.load() != 0 || src->owned.load() || src->driven.exchange(true))
+        return refuse(err_not_available, false);
     return true;
 }
 
@@ -200,17 +192,14 @@ void push_captured(Impl& kit, Handle target, const float* in, int frames, int in
 int AudioKit::endpoint_count() {
     std::lock_guard<std::mutex> lock(impl_->device_mutex);
     impl_->ensure_endpoints_locked();
-    impl_->fail(err_ok);
-    return static_cast<int>(impl_->endpoint_list.size());
+    return impl_->succeed(static_cast<int>(impl_->endpoint_list.size()));
 }
 
 bool AudioKit::endpoint_get_info(int index, DeviceInfo& info) {
     std::lock_guard<std::mutex> lock(impl_->device_mutex);
     impl_->ensure_endpoints_locked();
-    if (index < 0 || index >= static_cast<int>(impl_->endpoint_list.size())) {
-        impl_->fail(err_device);
-        return false;
-    }
+    if (index < 0 || index >= static_cast<int>(impl_->endpoint_list.size()))
+        return impl_->refuse(err_device, false);
     const EndpointDescription& d = impl_->endpoint_list[static_cast<std::size_t>(index)];
     info.name = d.name;
     info.id = d.id;
@@ -221,8 +210,7 @@ bool AudioKit::endpoint_get_info(int index, DeviceInfo& info) {
     if (impl_->endpoint_locked(index)) info.flags |= device_initialised;
     info.mix_freq = d.rate;
     info.mix_chans = d.channels;
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 namespace {
@@ -253,10 +241,7 @@ bool AudioKit::endpoint_init_output(int index, const EndpointOptions& options, H
         impl_->fail(err_device);
         return false;
     }
-    if (impl_->endpoint_locked(index)) {
-        impl_->fail(err_already);
-        return false;
-    }
+    if (impl_->endpoint_locked(index)) return impl_->refuse(err_already, false);
     ChannelRef src;
     if (!impl_->claim_output_source(source, src)) return false;
     auto ep = std::make_unique<Endpoint>();
@@ -304,17 +289,13 @@ bool AudioKit::endpoint_init_output(int index, const EndpointOptions& options, H
     c.ch = src ? src.get() : nullptr;
     impl_->open_endpoints[index] = std::move(ep);
     impl_->submit_and_wait(c);
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 bool AudioKit::endpoint_set_source(int index, Handle source) {
     std::lock_guard<std::mutex> lock(impl_->device_mutex);
     Endpoint* ep = impl_->endpoint_locked(index);
-    if (!ep || ep->input) {
-        impl_->fail(err_device);
-        return false;
-    }
+    if (!ep || ep->input) return impl_->refuse(err_device, false);
     ChannelRef src;
     if (!impl_->claim_output_source(source, src)) return false;
     // take the old source off first, so the resampler can be set up for the new one
@@ -328,8 +309,7 @@ bool AudioKit::endpoint_set_source(int index, Handle source) {
         on.ch = src.get();
         impl_->submit_and_wait(on);
     }
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 bool AudioKit::endpoint_init_input(int index, const EndpointOptions& options, Handle target,
@@ -341,16 +321,10 @@ bool AudioKit::endpoint_init_input(int index, const EndpointOptions& options, Ha
         impl_->fail(err_device);
         return false;
     }
-    if (impl_->endpoint_locked(index)) {
-        impl_->fail(err_already);
-        return false;
-    }
+    if (impl_->endpoint_locked(index)) return impl_->refuse(err_already, false);
     if (target) {
         ChannelRef t = impl_->resolve(target);
-        if (!t || t->kind != Kind::push) {
-            impl_->fail(err_handle);
-            return false;
-        }
+        if (!t || t->kind != Kind::push) return impl_->refuse(err_handle, false);
     }
     auto ep = std::make_unique<Endpoint>();
     ep->index = index;
@@ -394,21 +368,14 @@ bool AudioKit::endpoint_init_input(int index, const EndpointOptions& options, Ha
         return false;
     }
     impl_->open_endpoints[index] = std::move(ep);
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 bool AudioKit::endpoint_start(int index) {
     std::lock_guard<std::mutex> lock(impl_->device_mutex);
     Endpoint* ep = impl_->endpoint_locked(index);
-    if (!ep) {
-        impl_->fail(err_init);
-        return false;
-    }
-    if (ep->started.load() && ep->stream->is_active()) {
-        impl_->fail(err_ok);
-        return true;
-    }
+    if (!ep) return impl_->refuse(err_init, false);
+    if (ep->started.load() && ep->stream->is_active()) return impl_->succeed(true);
     ep->started.store(true);
     impl_->wake.notify();
     if (!ep->stream->start()) {
@@ -417,17 +384,13 @@ bool AudioKit::endpoint_start(int index) {
         impl_->log_failure("cannot start", ep->desc.name, err_busy, "");
         return false;
     }
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 bool AudioKit::endpoint_stop(int index) {
     std::lock_guard<std::mutex> lock(impl_->device_mutex);
     Endpoint* ep = impl_->endpoint_locked(index);
-    if (!ep) {
-        impl_->fail(err_init);
-        return false;
-    }
+    if (!ep) return impl_->refuse(err_init, false);
     ep->started.store(false);
     bool ok = ep->stream->stop();
     impl_->fail(ok ? err_ok : err_not_playing);
@@ -437,14 +400,10 @@ bool AudioKit::endpoint_stop(int index) {
 bool AudioKit::endpoint_free(int index) {
     std::lock_guard<std::mutex> lock(impl_->device_mutex);
     auto it = impl_->open_endpoints.find(index);
-    if (it == impl_->open_endpoints.end()) {
-        impl_->fail(err_init);
-        return false;
-    }
+    if (it == impl_->open_endpoints.end()) return impl_->refuse(err_init, false);
     impl_->release_endpoint(*it->second);
     impl_->open_endpoints.erase(it);
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 bool AudioKit::endpoint_is_started(int index) const {
@@ -457,73 +416,46 @@ bool AudioKit::endpoint_is_started(int index) const {
 bool AudioKit::endpoint_get_status(int index, EndpointStatus& status) const {
     std::lock_guard<std::mutex> lock(impl_->device_mutex);
     Endpoint* ep = impl_->endpoint_locked(index);
-    if (!ep) {
-        impl_->fail(err_init);
-        return false;
-    }
+    if (!ep) return impl_->refuse(err_init, false);
     status.freq = ep->freq;
     status.chans = ep->chans;
     status.buffer_bytes = static_cast<std::uint32_t>(ep->buffer_frames * ep->chans * 4);
     status.event_driven = ep->options.event_driven;
     status.started = ep->started.load();
     status.underruns = ep->underruns.load();
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 bool AudioKit::endpoint_set_volume(int index, float volume) {
     std::lock_guard<std::mutex> lock(impl_->device_mutex);
     Endpoint* ep = impl_->endpoint_locked(index);
-    if (!ep) {
-        impl_->fail(err_init);
-        return false;
-    }
-    if (!std::isfinite(volume) || volume < 0.0f || volume > 1.0f) {
-        impl_->fail(err_illegal_parameter);
-        return false;
-    }
+    if (!ep) return impl_->refuse(err_init, false);
+    if (!std::isfinite(volume) || volume < 0.0f || volume > 1.0f)
+        return impl_->refuse(err_illegal_parameter, false);
     ep->volume.store(volume);
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 float AudioKit::endpoint_get_volume(int index) const {
     std::lock_guard<std::mutex> lock(impl_->device_mutex);
     Endpoint* ep = impl_->endpoint_locked(index);
-    if (!ep) {
-        impl_->fail(err_init);
-        return -1.0f;
-    }
-    impl_->fail(err_ok);
-    return ep->volume.load();
+    if (!ep) return impl_->refuse(err_init, -1.0f);
+    return impl_->succeed(ep->volume.load());
 }
 
 bool AudioKit::endpoint_set_mute(int index, bool mute) {
     std::lock_guard<std::mutex> lock(impl_->device_mutex);
     Endpoint* ep = impl_->endpoint_locked(index);
-    if (!ep) {
-        impl_->fail(err_init);
-        return false;
-    }
+    if (!ep) return impl_->refuse(err_init, false);
     ep->mute.store(mute);
-    impl_->fail(err_ok);
-    return true;
+    return impl_->succeed(true);
 }
 
 bool AudioKit::endpoint_get_level_ex(int index, float* levels, double seconds) const {
     std::lock_guard<std::mutex> lock(impl_->device_mutex);
     Endpoint* ep = impl_->endpoint_locked(index);
-    if (!ep) {
-        impl_->fail(err_init);
-        return false;
-    }
-    if (!levels || seconds <= 0 || seconds > 1.0) {
-        impl_->fail(err_illegal_parameter);
-        return false;
-    }
-    ep->levels.read(levels, ep->chans, static_cast<std::int64_t>(std::ceil(seconds * ep->freq)));
-    impl_->fail(err_ok);
-    return true;
+    if (!ep) return impl_->refuse(err_init, false);
+    return impl_->read_levels(ep->levels, ep->chans, ep->freq, levels, seconds);
 }
 
 void Impl::stop_watcher() {

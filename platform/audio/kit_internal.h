@@ -821,6 +821,21 @@ struct Impl {
     void free_all_channels();
     Handle open_file_stream(const DecoderInput& input, std::uint32_t flags, const std::string& name);
     void fail(int code) const;
+    // How a call ends: the calling thread's error is set and the call's answer handed back
+    // (`return refuse(err_handle, false);`, `return succeed(h);`).
+    template <class Answer>
+    Answer refuse(int code, Answer answer) const {
+        fail(code);
+        return answer;
+    }
+    template <class Answer>
+    Answer succeed(Answer answer) const {
+        fail(err_ok);
+        return answer;
+    }
+    // The peaks per channel of the last `seconds` (more than 0, at most 1) a level meter saw, for the
+    // level calls of channels, mixer sources and outputs; err_illegal_parameter for other values.
+    bool read_levels(const LevelMeter& meter, int chans, int freq, float* levels, double seconds) const;
     void log_failure(const std::string& what, const std::string& where, int code,
                      const std::string& detail) const;
     Handle finish_stream(std::unique_ptr<Channel> ch);

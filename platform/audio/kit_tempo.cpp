@@ -89,10 +89,7 @@ namespace {
 float detect_bpm(detail::Impl& kit, const DecoderInput& input, double start_seconds, double end_seconds,
                  int min_bpm, int max_bpm) {
     detail::Impl* impl_ = &kit;
-    if (end_seconds <= start_seconds || start_seconds < 0) {
-        impl_->fail(err_illegal_parameter);
-        return -1.0f;
-    }
+    if (end_seconds <= start_seconds || start_seconds < 0) return impl_->refuse(err_illegal_parameter, -1.0f);
     AudioError error = err_ok;
     std::string detail_text;
     // a decoder of its own, so the channel's position is not disturbed
@@ -107,10 +104,7 @@ float detect_bpm(detail::Impl& kit, const DecoderInput& input, double start_seco
     auto from = static_cast<std::int64_t>(start_seconds * rate);
     auto to = static_cast<std::int64_t>(end_seconds * rate);
     if (d->length() >= 0) to = std::min(to, d->length());
-    if (from > 0 && !d->seek(from)) {
-        impl_->fail(err_position);
-        return -1.0f;
-    }
+    if (from > 0 && !d->seek(from)) return impl_->refuse(err_position, -1.0f);
     soundtouch::BPMDetect detector(chans, rate);
     std::vector<float> buf(static_cast<std::size_t>(4096) * chans);
     std::int64_t at = from;
@@ -122,15 +116,11 @@ float detect_bpm(detail::Impl& kit, const DecoderInput& input, double start_seco
         at += got;
     }
     float bpm = detector.getBpm();
-    if (bpm <= 0.0f) {
-        impl_->fail(err_ok);
-        return 0.0f;
-    }
+    if (bpm <= 0.0f) return impl_->succeed(0.0f);
     // fold into the asked range by octaves
     for (int i = 0; i < 4 && bpm < static_cast<float>(min_bpm); ++i) bpm *= 2.0f;
     for (int i = 0; i < 4 && bpm > static_cast<float>(max_bpm); ++i) bpm /= 2.0f;
-    impl_->fail(err_ok);
-    return bpm;
+    return impl_->succeed(bpm);
 }
 
 }  // namespace
@@ -140,16 +130,10 @@ float AudioKit::bpm_detect(Handle channel, double start_seconds, double end_seco
     DecoderInput input;
     {
         detail::ChannelRef ref = impl_->resolve(channel);
-        if (!ref) {
-            impl_->fail(err_handle);
-            return -1.0f;
-        }
+        if (!ref) return impl_->refuse(err_handle, -1.0f);
         detail::Channel* ch = ref.get();
         if (ch->kind == detail::Kind::tempo) ch = static_cast<detail::TempoStream*>(ch)->source;
-        if (!ch || ch->kind != detail::Kind::file) {
-            impl_->fail(err_not_file);
-            return -1.0f;
-        }
+        if (!ch || ch->kind != detail::Kind::file) return impl_->refuse(err_not_file, -1.0f);
         input = static_cast<detail::FileStream*>(ch)->input;
     }
     return detect_bpm(*impl_, input, start_seconds, end_seconds, min_bpm, max_bpm);

@@ -50,17 +50,24 @@ int move_above_standard_handles(int fd) {
     return moved;
 }
 
-// poll() for one descriptor, restarted after signals with the time that is left.
-int poll_one(int fd, short events, int timeout_ms, short* revents) {
+// poll(), restarted after signals with the time that is left (a timeout_ms below 0 waits for ever).
+int poll_for(pollfd* fds, nfds_t count, int timeout_ms) {
     const std::int64_t deadline = timeout_ms < 0 ? 0 : steady_ms() + timeout_ms;
     for (;;) {
-        pollfd p{fd, events, 0};
+        for (nfds_t i = 0; i < count; ++i) fds[i].revents = 0;
         int wait = timeout_ms < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, deadline - steady_ms()));
-        const int r = ::poll(&p, 1, wait);
+        const int r = ::poll(fds, count, wait);
         if (r < 0 && errno == EINTR) continue;
-        if (revents) *revents = p.revents;
         return r;
     }
+}
+
+// poll_for for one descriptor.
+int poll_one(int fd, short events, int timeout_ms, short* revents) {
+    pollfd p{fd, events, 0};
+    const int r = poll_for(&p, 1, timeout_ms);
+    if (revents) *revents = p.revents;
+    return r;
 }
 
 // After a socket or file call failed with errno: true to make the call again (a signal broke it
@@ -129,22 +136,10 @@ private:
 // Waits for a connecting socket: 1 when it is writable (connected or failed: SO_ERROR tells), 0 when
 // timeout_ms passed, EINTR when cancel_fd (when 0 or more) became readable, -1 when poll failed.
 int wait_connected(int fd, int cancel_fd, int timeout_ms) {
-    if (cancel_fd < 0) {
-        short revents = 0;
-        const int r = poll_one(fd, POLLOUT, timeout_ms, &revents);
-        return r < 0 ? -1 : r;
-    }
-    const std::int64_t deadline = steady_ms() + std::max(0, timeout_ms);
-    for (;;) {
-        pollfd p[2] = {{fd, POLLOUT, 0}, {cancel_fd, POLLIN, 0}};
-        const int wait = static_cast<int>(std::max<std::int64_t>(0, deadline - steady_ms()));
-        const int r = ::poll(p, 2, wait);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -1;
-        if (r == 0) return 0;
-        if (p[1].revents) return EINTR;
-        return 1;
-    }
+    pollfd p[2] = {{fd, POLLOUT, 0}, {cancel_fd, POLLIN, 0}};
+    const int r = poll_for(p, cancel_fd < 0 ? 1 : 2, std::max(0, timeout_ms));
+    if (r <= 0) return r < 0 ? -1 : 0;
+    return cancel_fd >= 0 && p[1].revents ? EINTR : 1;
 }
 
 // Resolves host and connects to port within timeout_ms: the socket (3 or more, non-blocking, TCP_NODELAY)
@@ -281,6 +276,29 @@ void SocketKit::release(int socket) {
         ::close(socket);
     }
 }
+
+// A call's hold on the socket's descriptor from acquire() to release(). A socket the kit does not know
+// (or is closing) gives no hold and fails the call with socket_error_invalid_handle.
+class SocketKit::Lease {
+public:
+    Lease(SocketKit& kit, int socket) : kit_(kit), socket_(socket), held_(kit.acquire(socket, &timeout_s_)) {
+        if (!held_) fail(socket_error_invalid_handle);
+    }
+    ~Lease() {
+        if (held_) kit_.release(socket_);
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    explicit operator bool() const { return held_; }
+    // The socket's time-out of write() and the stream calls.
+    int timeout_ms() const { return timeout_s_ * 1000; }
+
+private:
+    SocketKit& kit_;
+    int socket_;
+    int timeout_s_ = 20;
+    bool held_;
+};
 
 int SocketKit::connect(std::string_view host, int port, int timeout_ms) {
     if (host.empty() || port < 1 || port > 65535) return fail(socket_error_invalid_argument);
@@ -460,13 +478,8 @@ int SocketKit::read(int socket, void* buffer, int size) {
 }
 
 int SocketKit::write(int socket, const void* data, std::size_t size) {
-    int timeout_s = 20;
-    if (!acquire(socket, &timeout_s)) return fail(socket_error_invalid_handle);
-    struct Release {
-        SocketKit* kit;
-        int socket;
-        ~Release() { kit->release(socket); }
-    } release_on_return{this, socket};
+    const Lease lease(*this, socket);
+    if (!lease) return -1;
     const char* p = static_cast<const char*>(data);
     std::size_t left = size;
     while (left > 0) {
@@ -476,7 +489,7 @@ int SocketKit::write(int socket, const void* data, std::size_t size) {
             left -= static_cast<std::size_t>(n);
             continue;
         }
-        if (!call_again(socket, POLLOUT, timeout_s * 1000, true)) return -1;
+        if (!call_again(socket, POLLOUT, lease.timeout_ms(), true)) return -1;
     }
     return static_cast<int>(std::min<std::size_t>(size, 0x7FFFFFFF));
 }
@@ -598,36 +611,84 @@ void SocketKit::event_loop() {
     }
 }
 
-void SocketKit::report_progress(const StreamProgress& progress, StreamInfo& info, std::int64_t start_ms,
-                                std::int64_t& last_report_ms, bool final) {
-    if (!progress) return;
-    const std::int64_t now = steady_ms();
-    if (!final && now - last_report_ms < progress_interval_ms_) return;
-    last_report_ms = now;
-    const std::int64_t elapsed = now - start_ms;
-    info.seconds_elapsed = static_cast<std::int32_t>(elapsed / 1000);
-    info.seconds_left = 0;
-    if (info.stream_size > 0 && info.bytes_copied > 0 && elapsed > 0) {
-        const double rate = static_cast<double>(info.bytes_copied) / static_cast<double>(elapsed);  // per ms
-        const double left_ms = static_cast<double>(info.stream_size - info.bytes_copied) / rate;
-        info.seconds_left = static_cast<std::int32_t>(std::min(left_ms / 1000.0, 2.0e9));
+// A stream call while its bytes move: the socket's events rest until finish(), and the progress
+// callback hears of the bytes moved at most every progress interval, and once more at the end.
+class SocketKit::StreamRun {
+public:
+    StreamRun(SocketKit& kit, int socket, std::int64_t size, const StreamProgress& progress)
+        : kit_(kit),
+          socket_(socket),
+          progress_(progress),
+          start_ms_(steady_ms()),
+          last_report_ms_(start_ms_) {
+        info_.stream_size = size;
+        kit_.suspend_events(socket_, true);
     }
-    progress(info);
-}
+    StreamRun(const StreamRun&) = delete;
+    StreamRun& operator=(const StreamRun&) = delete;
+
+    std::int64_t copied() const { return info_.bytes_copied; }
+    // Bytes still to move, at most `most`.
+    std::size_t wanted(std::int64_t most) const {
+        return static_cast<std::size_t>(std::min<std::int64_t>(info_.stream_size - info_.bytes_copied, most));
+    }
+
+    // What a move's result n (a count, 0 at the end of the input, or below 0 with errno set) means:
+    // true to go on, false to stop with the kit's last error set (socket_error_stream_incomplete when
+    // the input ended before the length; the call's error, or ETIMEDOUT after waiting_ms for the socket
+    // when wait_when_busy, see call_again).
+    bool moved(ssize_t n, short events, int waiting_ms, bool wait_when_busy) {
+        if (n > 0) {
+            info_.bytes_copied += n;
+            report(false);
+            return true;
+        }
+        if (n == 0) {
+            fail(socket_error_stream_incomplete);
+            return false;
+        }
+        return call_again(socket_, events, waiting_ms, wait_when_busy);
+    }
+
+    // The last progress report; the socket's events again.
+    void finish() {
+        report(true);
+        kit_.suspend_events(socket_, false);
+    }
+
+private:
+    void report(bool final) {
+        if (!progress_) return;
+        const std::int64_t now = steady_ms();
+        if (!final && now - last_report_ms_ < kit_.progress_interval_ms_) return;
+        last_report_ms_ = now;
+        const std::int64_t elapsed = now - start_ms_;
+        info_.seconds_elapsed = static_cast<std::int32_t>(elapsed / 1000);
+        info_.seconds_left = 0;
+        if (info_.stream_size > 0 && info_.bytes_copied > 0 && elapsed > 0) {
+            const double rate =
+                static_cast<double>(info_.bytes_copied) / static_cast<double>(elapsed);  // per ms
+            const double left_ms = static_cast<double>(info_.stream_size - info_.bytes_copied) / rate;
+            info_.seconds_left = static_cast<std::int32_t>(std::min(left_ms / 1000.0, 2.0e9));
+        }
+        progress_(info_);
+    }
+
+    SocketKit& kit_;
+    int socket_;
+    const StreamProgress& progress_;
+    StreamInfo info_;
+    std::int64_t start_ms_;
+    std::int64_t last_report_ms_;
+};
 
 bool SocketKit::write_stream(int socket, int file_descriptor, std::int64_t& length,
                              const StreamProgress& progress) {
-    int timeout_s = 20;
-    if (!acquire(socket, &timeout_s)) {
+    const Lease lease(*this, socket);
+    if (!lease) {
         length = 0;
-        fail(socket_error_invalid_handle);
         return false;
     }
-    struct Release {
-        SocketKit* kit;
-        int socket;
-        ~Release() { kit->release(socket); }
-    } release_on_return{this, socket};
     struct stat st {};
     const off_t start = ::lseek(file_descriptor, 0, SEEK_CUR);
     if (file_descriptor < 0 || ::fstat(file_descriptor, &st) != 0) {
@@ -639,22 +700,17 @@ bool SocketKit::write_stream(int socket, int file_descriptor, std::int64_t& leng
     if (total <= 0)
         total = S_ISREG(st.st_mode) && start >= 0 ? std::max<std::int64_t>(0, st.st_size - start) : 0;
 
-    suspend_events(socket, true);
+    StreamRun run(*this, socket, total, progress);
     SigpipeGuard no_sigpipe;
-    StreamInfo info;
-    info.stream_size = total;
-    const std::int64_t start_ms = steady_ms();
-    std::int64_t last_report = start_ms;
     bool ok = true;
     bool use_sendfile = true;
     std::vector<char> buffer;
-    while (info.bytes_copied < total) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::int64_t>(total - info.bytes_copied, 1 << 20));
+    while (ok && run.copied() < total) {
+        const std::size_t want = run.wanted(1 << 20);
         ssize_t n;
         if (use_sendfile) {
             n = ::sendfile(socket, file_descriptor, nullptr, want);
-            if (n < 0 && (errno == EINVAL || errno == ENOSYS) && info.bytes_copied == 0) {
+            if (n < 0 && (errno == EINVAL || errno == ENOSYS) && run.copied() == 0) {
                 use_sendfile = false;  // not a plain file: copy through a buffer
                 buffer.resize(1 << 16);
                 continue;
@@ -666,40 +722,19 @@ bool SocketKit::write_stream(int socket, int file_descriptor, std::int64_t& leng
                 break;
             }
         }
-        if (n > 0) {
-            info.bytes_copied += n;
-            report_progress(progress, info, start_ms, last_report, false);
-            continue;
-        }
-        if (n == 0) {  // the file ended before the announced length
-            fail(socket_error_stream_incomplete);
-            ok = false;
-            break;
-        }
-        if (!call_again(socket, POLLOUT, timeout_s * 1000, use_sendfile)) {
-            ok = false;
-            break;
-        }
+        // n == 0: the file ended before the announced length
+        ok = run.moved(n, POLLOUT, lease.timeout_ms(), use_sendfile);
     }
-    length = info.bytes_copied;
-    report_progress(progress, info, start_ms, last_report, true);
-    suspend_events(socket, false);
+    length = run.copied();
+    run.finish();
     return ok;
 }
 
 bool SocketKit::store_stream(int socket, const std::string& path, std::int64_t expected_length,
                              std::int64_t& received, const StreamProgress& progress) {
     received = 0;
-    int timeout_s = 20;
-    if (!acquire(socket, &timeout_s)) {
-        fail(socket_error_invalid_handle);
-        return false;
-    }
-    struct Release {
-        SocketKit* kit;
-        int socket;
-        ~Release() { kit->release(socket); }
-    } release_on_return{this, socket};
+    const Lease lease(*this, socket);
+    if (!lease) return false;
     // Without a length the call would take whatever the peer sends, up to a full disk.
     if (expected_length <= 0) {
         fail(EINVAL);
@@ -711,26 +746,20 @@ bool SocketKit::store_stream(int socket, const std::string& path, std::int64_t e
         return false;
     }
 
-    suspend_events(socket, true);
+    StreamRun run(*this, socket, expected_length, progress);
     int pipe_fds[2] = {-1, -1};
     bool use_splice = ::pipe2(pipe_fds, O_CLOEXEC) == 0;
     if (use_splice) ::fcntl(pipe_fds[1], F_SETPIPE_SZ, 1 << 20);  // best effort: fewer, larger moves
     std::vector<char> buffer;
     if (!use_splice) buffer.resize(1 << 16);
 
-    StreamInfo info;
-    info.stream_size = expected_length;
-    const std::int64_t start_ms = steady_ms();
-    std::int64_t last_report = start_ms;
     bool ok = true;
-    for (;;) {
-        if (info.bytes_copied >= expected_length) break;
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::int64_t>(expected_length - info.bytes_copied, 1 << 20));
+    while (ok && run.copied() < expected_length) {
+        const std::size_t want = run.wanted(1 << 20);
         ssize_t n;
         if (use_splice) {
             n = ::splice(socket, nullptr, pipe_fds[1], nullptr, want, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
-            if (n < 0 && errno == EINVAL && info.bytes_copied == 0) {
+            if (n < 0 && errno == EINVAL && run.copied() == 0) {
                 use_splice = false;
                 buffer.resize(1 << 16);
                 continue;
@@ -758,20 +787,8 @@ bool SocketKit::store_stream(int socket, const std::string& path, std::int64_t e
                 break;
             }
         }
-        if (n > 0) {
-            info.bytes_copied += n;
-            report_progress(progress, info, start_ms, last_report, false);
-            continue;
-        }
-        if (n == 0) {  // the peer closed before the end
-            fail(socket_error_stream_incomplete);
-            ok = false;
-            break;
-        }
-        if (!call_again(socket, POLLIN, timeout_s * 1000, true)) {
-            ok = false;
-            break;
-        }
+        // n == 0: the peer closed before the end
+        ok = run.moved(n, POLLIN, lease.timeout_ms(), true);
     }
     if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
     if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
@@ -784,9 +801,8 @@ bool SocketKit::store_stream(int socket, const std::string& path, std::int64_t e
         ok = false;
     }
     if (!ok) ::unlink(path.c_str());
-    received = info.bytes_copied;
-    report_progress(progress, info, start_ms, last_report, true);
-    suspend_events(socket, false);
+    received = run.copied();
+    run.finish();
     return ok;
 }
 

@@ -183,6 +183,9 @@ private:
         int error = 0;
     };
 
+    class Lease;      // a call's hold on a socket's descriptor
+    class StreamRun;  // a stream call while its bytes move
+
     void connect_loop();
     bool known(int socket, int* timeout_s = nullptr);
     bool acquire(int socket, int* timeout_s);
@@ -192,8 +195,6 @@ private:
     void ensure_event_thread();
     void event_loop();
     void wake();
-    void report_progress(const StreamProgress& progress, StreamInfo& info, std::int64_t start_ms,
-                         std::int64_t& last_report_ms, bool final);
 
     std::mutex mutex_;
     std::map<int, Entry> sockets_;

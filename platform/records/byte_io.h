@@ -95,12 +95,45 @@ std::span<const std::uint8_t> records_bytes(std::span<const T> records) {
     return {reinterpret_cast<const std::uint8_t*>(records.data()), records.size_bytes()};
 }
 
+// Where a ByteReader or ByteWriter stands in its buffer, and the failure rule both keep: from the
+// first step that does not fit on, the cursor has failed and every later step fails too.
+template <class Byte>
+class ByteCursor {
+public:
+    // Moves to an absolute offset (the end itself is allowed).
+    bool seek(std::size_t offset) {
+        if (failed_ || offset > bytes_.size()) return fail();
+        pos_ = offset;
+        return true;
+    }
+
+    bool ok() const { return !failed_; }
+    std::size_t position() const { return pos_; }
+
+protected:
+    explicit ByteCursor(std::span<Byte> bytes) : bytes_(bytes) {}
+
+    // Whether the next n bytes fit (the step then moves pos_ past them).
+    bool take(std::size_t n) {
+        if (failed_ || bytes_.size() - pos_ < n) return fail();
+        return true;
+    }
+    bool fail() {
+        failed_ = true;
+        return false;
+    }
+
+    std::span<Byte> bytes_;
+    std::size_t pos_ = 0;
+    bool failed_ = false;
+};
+
 // Reads values one after the other from a buffer. Once a read does not fit, the reader has failed:
 // that read and every later one give zero (or an empty text) and leave outputs untouched, so a
 // decoder can read a whole record and test ok() once at the end.
-class ByteReader {
+class ByteReader : public ByteCursor<const std::uint8_t> {
 public:
-    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit ByteReader(std::span<const std::uint8_t> bytes) : ByteCursor(bytes) {}
 
     template <LeValue T>
     T read() {
@@ -140,37 +173,14 @@ public:
         pos_ += n;
         return true;
     }
-    // Moves to an absolute offset (the end itself is allowed).
-    bool seek(std::size_t offset) {
-        if (failed_ || offset > bytes_.size()) return fail();
-        pos_ = offset;
-        return true;
-    }
-
-    bool ok() const { return !failed_; }
-    std::size_t position() const { return pos_; }
     std::size_t remaining() const { return failed_ ? 0 : bytes_.size() - pos_; }
-
-private:
-    bool take(std::size_t n) {
-        if (failed_ || bytes_.size() - pos_ < n) return fail();
-        return true;
-    }
-    bool fail() {
-        failed_ = true;
-        return false;
-    }
-
-    std::span<const std::uint8_t> bytes_;
-    std::size_t pos_ = 0;
-    bool failed_ = false;
 };
 
 // Writes values one after the other into a fixed buffer, with the same failure rule as ByteReader:
 // a value that does not fit is not written, and nothing is written after it.
-class ByteWriter {
+class ByteWriter : public ByteCursor<std::uint8_t> {
 public:
-    explicit ByteWriter(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit ByteWriter(std::span<std::uint8_t> bytes) : ByteCursor(bytes) {}
 
     template <LeValue T>
     bool write(T value) {
@@ -203,28 +213,6 @@ public:
     bool write_record(const T& record) {
         return write_bytes(record_bytes(record));
     }
-    bool seek(std::size_t offset) {
-        if (failed_ || offset > bytes_.size()) return fail();
-        pos_ = offset;
-        return true;
-    }
-
-    bool ok() const { return !failed_; }
-    std::size_t position() const { return pos_; }
-
-private:
-    bool take(std::size_t n) {
-        if (failed_ || bytes_.size() - pos_ < n) return fail();
-        return true;
-    }
-    bool fail() {
-        failed_ = true;
-        return false;
-    }
-
-    std::span<std::uint8_t> bytes_;
-    std::size_t pos_ = 0;
-    bool failed_ = false;
 };
 
 // Appends a value's little-endian bytes to a growing buffer.

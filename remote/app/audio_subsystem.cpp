@@ -14,6 +14,7 @@
 #include "remote/main/remote_program_window.h"
 #include "remote/playlists/element_list_display.h"
 #include "remote/playlists/element_list_edits.h"
+#include "remote/playlists/properties_description.h"
 #include "remote/prelisten/audio_editing.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/prelisten/waveform_view.h"
@@ -52,6 +53,7 @@ ProgramAudio::~ProgramAudio() {
     // The network streams' workers use the engine.
     streams_.reset();
     engine_.reset();
+    properties_.reset();
 }
 
 void ProgramAudio::set_speedup_timer(bool on) {
@@ -99,6 +101,8 @@ void ProgramAudio::attach(RemoteProgram& program) {
     engine_->kit().list_devices_ahead();
     RemoteAudio& core = engine_->core();
     core.set_card_properties(this);
+    properties_ = std::make_unique<ListPropertiesText>(program.state().config, core);
+    core.ports().properties = properties_.get();
     PortRegistry& ports = program.ports();
     ports.provide<ElementMedia>(core);
     ports.provide<CardEngine>(core);

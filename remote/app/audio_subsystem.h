@@ -43,6 +43,7 @@
 namespace vorna {
 
 class AudioEditing;
+class ListPropertiesText;
 class ElementListDisplay;
 class ElementListEdits;
 
@@ -104,6 +105,7 @@ private:
     AudioEditing* editor_ = nullptr;
     AudioEngineOptions options_;
     std::unique_ptr<RemoteAudioEngine> engine_;
+    std::unique_ptr<ListPropertiesText> properties_;  // the voice intro's log line names the properties
     std::unique_ptr<NetworkStreams> streams_;
     std::unique_ptr<CardPropertiesWindow> card_window_;
     std::unique_ptr<ManualRecorder> recorder_;

@@ -56,6 +56,10 @@ bool FrameProgress::download_cancelled() const {
     return p && p->download_cancelled();
 }
 
+void FrameProgress::place_download_progress_window() {
+    if (ProgressWindows* p = program_.progress()) p->place_download_progress_window();
+}
+
 void FrameQuestions::ask_yes_no(const std::string& text, const std::string& title,
                                 std::function<void(bool yes)> then) {
     program_.ask_yes_no(text, title, std::move(then));

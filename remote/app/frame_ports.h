@@ -41,6 +41,7 @@ public:
     void reset_download_wait() override;
     bool download_window_shown() const override;
     bool download_cancelled() const override;
+    void place_download_progress_window() override;
 
 private:
     RemoteProgram& program_;

@@ -39,6 +39,7 @@
 #include "remote/audio/fade_out_texts.h"
 #include "remote/audio/prelisten_opening.h"
 #include "remote/audio/prelisten_player.h"
+#include "remote/audio/properties_text.h"
 #include "remote/audio/render_speed_up.h"
 #include "remote/audio/stream_channels.h"
 #include "remote/audio/stream_playing.h"
@@ -136,6 +137,9 @@ struct AudioEnginePorts {
     FadeOutTexts* fade_out = nullptr;
     // ottienibpm. Null: the kit's detection over 30 s.
     BpmDetection* bpm = nullptr;
+    // descrivi_proprieta, the properties the voice intro's log line names (user-interface thread).
+    // Null: the line names none.
+    PropertiesText* properties = nullptr;
 };
 
 // The meters the timer aggiornameter draws (the pre-listen pair 6/7 and the recorder pair 4/5).

@@ -359,8 +359,10 @@ void RemoteAudio::lanciavoiceintro(playout_element& v, int c) {
         // 3.
         if (!live(v.stream)) return;
         const Handle stream = v.stream;
-        // The properties text between the dashes is the element lists' (above the engine): empty here.
-        write_debug_log("Start Voice Intro: " + path + " -  - Handle:" + num(static_cast<std::int64_t>(stream)));
+        const std::string properties =
+            ports_.properties ? ports_.properties->descrivi_proprieta(v) : std::string();
+        write_debug_log("Start Voice Intro: " + path + " - " + properties +
+                        " - Handle:" + num(static_cast<std::int64_t>(stream)));
         const cue_points& cue = v.cue_points;
         if (cue.start > 0.001f && cue.start < cue.original_length) {
             if (!kit_.channel_set_position(stream, kit_.channel_seconds_to_bytes(stream, cue.start)))

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/text/language_texts.h"
-#include "remote/playlists/properties_text.h"
+#include "remote/audio/properties_text.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 

@@ -14,6 +14,7 @@
 #include "platform/forms/form.h"
 #include "platform/text/language_texts.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/message_window_hiding.h"
 
 class QLabel;
 class QPushButton;
@@ -21,7 +22,7 @@ class QWidget;
 
 namespace vorna {
 
-class MessageWindow final : public MessagePresenter {
+class MessageWindow final : public MessagePresenter, public MessageWindowHiding {
 public:
     // place_on_monitor moves the window onto the monitor of the active window (or of the owner) and
     // keeps it in front; it runs before each message while the owner is visible.
@@ -38,7 +39,7 @@ public:
     QLabel* label() const { return label_; }
 
     // allerta_Close and cmdallerta_Click: empty the tag and hide the window.
-    void hide_window();
+    void hide_window() override;
 
 private:
     void fit_to_words();

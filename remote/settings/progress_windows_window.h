@@ -82,7 +82,7 @@ public:
     void transfer_progress(int slot, const std::string& label, int bytes);
     void hide_transfer_bar(int slot);
     // place_download_progress_window: the height shows the highest busy line, or the window hides.
-    void place_download_progress_window();
+    void place_download_progress_window() override;
 
     void progresso_Close(bool& cancel);
     // Closing the download window asks first while a slot is open (the answer comes later, the

@@ -128,10 +128,12 @@ Port* SpotCustomers::port() const {
 void SpotCustomers::attach(SpotProgram& program) {
     program_ = &program;
     program.ports().provide<CustomerCardSelection>(*this);
+    program.ports().provide<OpenCustomerCard>(*this);
 }
 
 SpotCustomers::~SpotCustomers() {
     if (program_) program_->ports().withdraw<CustomerCardSelection>(*this);
+    if (program_) program_->ports().withdraw<OpenCustomerCard>(*this);
 }
 
 // The customers' objects are made once every part has provided its ports.
@@ -356,6 +358,19 @@ std::vector<int> SpotCustomers::take_selected_slots() {
 
 void SpotCustomers::customer_card_command(int code) {
     if (card_window_) card_window_->customer_card_command(code);
+}
+
+void SpotCustomers::refresh_customer_card() {
+    if (card_window_) card_window_->tabcartellacliente_Change();
+}
+
+void SpotCustomers::refresh_customer_picture() {
+    if (card_window_ && card_window_->form() && card_window_->form()->isVisible())
+        card_window_->show_customer_picture();
+}
+
+ListView* SpotCustomers::customer_card_list() {
+    return card_window_ ? card_window_->listaoggetticliente() : nullptr;
 }
 
 // build_customer_card_window (start-up step 19).

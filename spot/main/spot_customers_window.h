@@ -17,6 +17,7 @@
 #include "spot/customers/customer_card_window.h"
 #include "spot/customers/customers_page_window.h"
 #include "spot/main/customer_card_selection.h"
+#include "spot/main/open_customer_card.h"
 #include "spot/main/spot_subsystems.h"
 
 namespace vorna {
@@ -32,7 +33,7 @@ class SpotPlacementWindows;
 class SpotReportWindows;
 class StudioSender;
 
-class SpotCustomers final : public SpotSubsystem, public CustomerCardSelection {
+class SpotCustomers final : public SpotSubsystem, public CustomerCardSelection, public OpenCustomerCard {
 public:
     SpotCustomers();
     ~SpotCustomers() override;
@@ -54,6 +55,10 @@ public:
     // CustomerCardSelection.
     std::vector<int> take_selected_slots() override;
     void customer_card_command(int code) override;
+    // OpenCustomerCard.
+    void refresh_customer_card() override;
+    void refresh_customer_picture() override;
+    ListView* customer_card_list() override;
 
 private:
     void make_card_commands(StudioSender& studio);

@@ -12,16 +12,16 @@
 #include "platform/text/text_cipher.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/window_messages.h"
+#include "remote/settings/download_progress.h"
 #include "remote/settings/message_window.h"
-#include "remote/settings/progress_windows_window.h"
+#include "remote/settings/message_window_hiding.h"
 #include "remote/settings/send_button_window.h"
 #include "remote/songs/covers.h"
 #include "remote/songs/song_covers.h"
 #include "remote/studiolink/connection_boxes_window.h"
 #include "remote/studiolink/studio_link.h"
-#include "spot/customers/customer_card_window.h"
 #include "spot/elements/element_windows.h"
-#include "spot/main/spot_customers_window.h"
+#include "spot/main/open_customer_card.h"
 #include "spot/main/spot_file_dialog_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/schedule/studio_data_loaders.h"
@@ -45,10 +45,11 @@ private:
 };
 
 // What the link asks of the program: its messages, texts and later work, its folder tree, the
-// transfer window and the connect's "please wait".
+// transfer window and the connect's "please wait" (the program's download and message windows).
 class SpotLinkPart::Host final : public LinkHost {
 public:
-    explicit Host(SpotProgram& program) : program_(program) {}
+    Host(SpotProgram& program, DownloadProgress& downloads, MessageWindowHiding& notices)
+        : program_(program), downloads_(downloads), notices_(notices) {}
 
     void show_message(const std::string& title, const std::string& text, int kind) override {
         vorna::show_message(title, text, kind);
@@ -57,16 +58,14 @@ public:
     void after(int ms, std::function<void()> then) override {
         QTimer::singleShot(ms, qApp, [then = std::move(then)] { guarded("after", then); });
     }
-    void place_transfer_window() override {
-        if (ProgressWindows* progress = program_.progress()) progress->place_download_progress_window();
-    }
-    void hide_connecting_notice() override {
-        if (MessageWindow* w = program_.message_window()) w->hide_window();
-    }
+    void place_transfer_window() override { downloads_.place_download_progress_window(); }
+    void hide_connecting_notice() override { notices_.hide_window(); }
     void make_folders() override { vorna::make_folders(program_.options().app_folder, program_.profile()); }
 
 private:
     SpotProgram& program_;
+    DownloadProgress& downloads_;
+    MessageWindowHiding& notices_;
 };
 
 // The package's studio configuration and random files, read by the program's settings and loaders.
@@ -86,6 +85,7 @@ SpotLinkPart::~SpotLinkPart() {
     if (!program_) return;
     if (covers_) program_->ports().withdraw<SongCovers>(*covers_);
     if (studio_) program_->ports().withdraw<SpotStudio>(*studio_);
+    if (studio_) program_->ports().withdraw<LinkSlotWatch>(*studio_);
     if (studio_) program_->ports().withdraw<StudioFileOffers>(*studio_);
     if (studio_) program_->ports().withdraw<StudioFileRequests>(*studio_);
     if (studio_) program_->ports().withdraw<StudioSender>(studio_->link());
@@ -103,14 +103,21 @@ void SpotLinkPart::attach(SpotProgram& program) {
     join_main_window();
 }
 
-void SpotLinkPart::require(PortNeeds& needs) const { needs.need<SpotConnectionView>("Spot studio link"); }
+void SpotLinkPart::require(PortNeeds& needs) const {
+    needs.need<SpotConnectionView>("Spot studio link");
+    needs.need<DownloadProgress>("Spot studio link");
+    needs.need<MessageWindowHiding>("Spot studio link");
+    needs.need<OpenCustomerCard>("Spot studio link");
+}
 
-// The studio link on the program's slices, with the program's messages, texts, later work, folders
-// and the main window's side of the connection (provided by the program before its parts).
+// The studio link on the program's slices, with the program's messages, texts, later work, folders,
+// its download and message windows and the main window's side of the connection (all provided by the
+// program before its parts).
 void SpotLinkPart::make_studio_link() {
     SpotProgram& p = *program_;
     SpotState& state = p.state();
-    host_ = std::make_unique<Host>(p);
+    host_ = std::make_unique<Host>(p, *p.ports().find<DownloadProgress>(),
+                                   *p.ports().find<MessageWindowHiding>());
     package_loads_ = std::make_unique<PackageLoads>(p);
     SpotLinkPorts ports{.view = p.ports().find<SpotConnectionView>(),
                         .window = p.main_window(),
@@ -124,6 +131,7 @@ void SpotLinkPart::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         p.data(), *host_, ports, SpotLinkValues{p.identity().name, p.identity().version, p.options().password_key});
     p.ports().provide<SpotStudio>(*studio_);
+    p.ports().provide<LinkSlotWatch>(*studio_);
     p.ports().provide<StudioFileOffers>(*studio_);
     p.ports().provide<StudioFileRequests>(*studio_);
     p.ports().provide<StudioSender>(studio_->link());
@@ -140,10 +148,8 @@ void SpotLinkPart::choose_upload_files(std::function<void(std::vector<std::strin
 }
 
 void SpotLinkPart::cover_received() {
-    SpotProgram& p = *program_;
-    CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr;
-    if (card && card->form() && card->form()->isVisible()) card->show_customer_picture();
-    if (auto* windows = p.ports().find<SpotElementWindows>()) windows->refresh_band_picture();
+    customer_card_->refresh_customer_picture();
+    if (auto* windows = program_->ports().find<SpotElementWindows>()) windows->refresh_band_picture();
 }
 
 // The connect button, the add and send buttons, the address book's clicks, and the right clicks on the
@@ -186,6 +192,7 @@ bool SpotLinkPart::take_address_book_row() {
 }
 
 void SpotLinkPart::wire(SpotProgram& program) {
+    customer_card_ = program.ports().find<OpenCustomerCard>();
     // The link's messages: the sockets, the connect toggle, the transfers and the lists' pop-ups.
     for (std::uint32_t n :
          {WM_APP_SOCKET_EVENT, WM_APP_CONNECT_TOGGLE, WM_APP_FILE_RECEIVED, WM_APP_FILE_SENT,

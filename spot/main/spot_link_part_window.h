@@ -25,6 +25,7 @@
 namespace vorna {
 
 class CoverPictures;
+class OpenCustomerCard;
 class SpotStudio;
 class SpotStudioLink;
 
@@ -71,6 +72,7 @@ private:
     class Host;
     class PackageLoads;
     SpotProgram* program_ = nullptr;
+    OpenCustomerCard* customer_card_ = nullptr;  // the customers part's card, from wire on
     std::unique_ptr<Host> host_;
     std::unique_ptr<PackageLoads> package_loads_;
     std::unique_ptr<SpotStudioLink> studio_;

@@ -2,6 +2,7 @@
 #include "spot/main/spot_main_loop.h"
 
 #include "platform/core/errors.h"
+#include "spot/studiolink/link_slot_watch.h"
 
 namespace vorna {
 
@@ -20,12 +21,12 @@ void SpotMainLoop::turn() {
     if (now - tick_ < 0.99) return;
     tick_ = now;
     guarded("tcp_timeout", [&] {
-        if (hooks_.tcp_timeout) hooks_.tcp_timeout();
+        if (watch_) watch_->close_idle_slots();
     });
     if (now - last_activity_ < kSpotIdleSeconds) return;
     if (hooks_.data_modified && hooks_.data_modified()) {
         if (hooks_.save_and_send) hooks_.save_and_send();
-    } else if (!hooks_.transfers_busy || !hooks_.transfers_busy()) {
+    } else if (!watch_ || !watch_->transfers_busy()) {
         if (hooks_.end_program) hooks_.end_program();
     }
 }

@@ -17,8 +17,7 @@
 #include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_file_requests.h"
 #include "remote/studiolink/studio_sender.h"
-#include "spot/customers/customer_card_window.h"
-#include "spot/main/spot_customers_window.h"
+#include "spot/main/open_customer_card.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/pickers/spot_folder_files.h"
@@ -123,11 +122,7 @@ void SpotPrelistenPart::recorded_file(int item, const std::string& path) {
 
 void SpotPrelistenPart::break_items_changed() { program_->main_window()->maintab_Change(); }
 
-void SpotPrelistenPart::customer_items_changed() {
-    SpotProgram& p = *program_;
-    if (CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr)
-        card->tabcartellacliente_Change();
-}
+void SpotPrelistenPart::customer_items_changed() { customer_card_->refresh_customer_card(); }
 
 void SpotPrelistenPart::prelisten_file(int kind, const std::string& folder, const std::string& file_name) {
     prelisten_->file_received(kind, folder, file_name);
@@ -166,12 +161,16 @@ void SpotPrelistenPart::make_speech() {
 }
 
 // The audio editor hands a changed file to the studio link's upload list.
-void SpotPrelistenPart::require(PortNeeds& needs) const { needs.need<StudioFileOffers>("Spot audio editor"); }
+void SpotPrelistenPart::require(PortNeeds& needs) const {
+    needs.need<StudioFileOffers>("Spot audio editor");
+    needs.need<OpenCustomerCard>("Spot recorder");
+}
 
 void SpotPrelistenPart::wire(SpotProgram& program) {
     // The studio link and the pickers' folder files the pre-listen works with.
     const PortRegistry& ports = program.ports();
     studio_offers_ = ports.find<StudioFileOffers>();
+    customer_card_ = ports.find<OpenCustomerCard>();
     prelisten_->join({ports.find<StudioFileRequests>(), studio_offers_,
                       ports.find<StudioSender>(), ports.find<FolderFileChoice>()});
     for (std::uint32_t n :

@@ -25,6 +25,7 @@ class SpotPrelisten;
 class SpotQuestions;
 class SpotRecorder;
 class SpotSpeech;
+class OpenCustomerCard;
 class StudioFileOffers;
 
 class SpotPrelistenPart final : public SpotSubsystem,
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<SpotQuestions> questions_;  // the recorder's, over the main window
     std::unique_ptr<SpotRecorder> recorder_;
     StudioFileOffers* studio_offers_ = nullptr;  // the studio link's upload list, from wire on
+    OpenCustomerCard* customer_card_ = nullptr;  // the customers part's card, from wire on
     std::unique_ptr<AudioEditorLauncher> audio_editor_;
     class SpeechWork;
     std::unique_ptr<SpeechWork> speech_work_;  // the speech job's workers

@@ -50,6 +50,7 @@
 #include "spot/schedule/studio_data_loaders.h"
 #include "spot/settings/spot_components.h"
 #include "spot/settings/spot_placeholders.h"
+#include "spot/studiolink/link_slot_watch.h"
 #include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
@@ -118,6 +119,7 @@ SpotProgram::~SpotProgram() {
     data_.reset();
     if (settings_) ports().withdraw<SettingsSaving>(*settings_);
     settings_.reset();
+    if (message_window_) ports().withdraw<MessageWindowHiding>(*message_window_);
     message_window_.reset();
     main_.reset();
     hub_.reset();
@@ -125,6 +127,7 @@ SpotProgram::~SpotProgram() {
 }
 
 void SpotProgram::release_parts() {
+    if (loop_) loop_->join(nullptr);
     link_part_ = nullptr;
     prelisten_part_ = nullptr;
     shell_part_ = nullptr;
@@ -143,8 +146,6 @@ SpeechJob* SpotProgram::speech_job() { return prelisten_part_ ? prelisten_part_-
 SpotShell* SpotProgram::shell() { return shell_part_ ? shell_part_->shell() : nullptr; }
 
 bool SpotProgram::connected() const { return link_part_ && link_part_->studio()->connected(); }
-
-bool SpotProgram::transfers_busy() const { return link_part_ && link_part_->studio()->transfers_busy(); }
 
 void SpotProgram::edit_in_audio_editor(const playout_element& element) {
     if (prelisten_part_) prelisten_part_->edit_in_audio_editor(element);
@@ -229,16 +230,11 @@ void SpotProgram::read_installation_settings() {
 void SpotProgram::make_main_loop() {
     loop_ = std::make_unique<SpotMainLoop>(
         SpotLoopHooks{[this] {
-                          if (SpotStudioLink* studio = this->studio())
-                              studio->connection_slots().tcp_timeout();
-                      },
-                      [this] {
                           const SpotDataTables& s = state_->spot;
                           return s.customers_modified != 0 || s.sequences_modified != 0 ||
                                  s.banners_modified != 0;
                       },
-                      [this] { save_and_send(); }, [this] { return transfers_busy(); },
-                      [this] { set_close_request("1"); }},
+                      [this] { save_and_send(); }, [this] { set_close_request("1"); }},
         options_.seconds);
 }
 
@@ -266,9 +262,14 @@ void SpotProgram::make_data_files() {
     loaders_ = std::make_unique<StudioDataLoaders>(state.random, state.media, state.program.genre_names.all(),
                                                    state.config.texts, options_.app_folder, messages_);
     describer_ = std::make_unique<SpotElementDescriber>(spot_description_tables(state));
+    audio_->engine().ports().properties = this;
     real_durations_ = std::make_unique<StudioRealDurations>(*state.config.studio_settings, state.config.texts);
     schedule_ = std::make_unique<BreakSchedule>(
         ScheduleView::of(state), SchedulePorts{describer_.get(), real_durations_.get(), data_.get(), &messages_});
+}
+
+std::string SpotProgram::descrivi_proprieta(const playout_element& element) {
+    return describer_->describe_properties(element);
 }
 
 void SpotProgram::sequences_loaded() {
@@ -340,6 +341,7 @@ void SpotProgram::make_main_window() {
             move_to_owner_monitor(window, reference);
         },
         kSpotMessageStyle);
+    ports().provide<MessageWindowHiding>(*message_window_);
     register_handlers();
 }
 
@@ -383,6 +385,7 @@ bool SpotProgram::assemble_parts() {
     customers_ = &parts.add(std::make_unique<SpotCustomers>());
     element_windows_part_ = &parts.add(std::make_unique<SpotElementWindowsPart>());
     frame_.assemble(*this, std::move(parts));
+    loop_->join(ports().find<LinkSlotWatch>());
     // A part that lacks a port it requires cannot run: the program's make-up is wrong.
     if (const std::string missing = frame_.missing_ports_text(); !missing.empty()) {
         options_.fatal_message(main_caption(identity()), missing);
@@ -473,6 +476,7 @@ void SpotProgram::make_progress_windows() {
     progress_->build_progress_window();
     progress_->build_download_progress_window();
     ports().provide<OperatorProgress>(*progress_);
+    ports().provide<DownloadProgress>(*progress_);
     settings_->set_progress(progress_.get());
 }
 

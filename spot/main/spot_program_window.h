@@ -29,6 +29,7 @@
 #include "platform/hub/message_hub.h"
 #include "platform/text/text_cipher.h"
 #include "remote/audio/engine_sound_devices.h"
+#include "remote/audio/properties_text.h"
 #include "remote/frame/program_frame.h"
 #include "remote/frame/program_profile.h"
 #include "remote/process/program_process.h"
@@ -102,8 +103,9 @@ struct SpotProgramOptions {
 };
 
 // The program is the studio link's DisconnectAnswers: a Yes to a disconnect question keeps the
-// connection, and an exit that waited for the disconnect keeps the program with it.
-class SpotProgram final : public DisconnectAnswers, private SpotDataEvents {
+// connection, and an exit that waited for the disconnect keeps the program with it. It gives the audio
+// engine the element description's properties text (the voice intro's log line names it).
+class SpotProgram final : public DisconnectAnswers, private SpotDataEvents, private PropertiesText {
 public:
     // pages: the parts built apart from the program (spot/app's spot_pages()); they come before the
     // program's own parts, so they end and go first.
@@ -202,7 +204,6 @@ public:
     SpotShell* shell();
 
     bool connected() const;
-    bool transfers_busy() const;
     bool started() const { return started_; }
     bool ended() const { return ended_; }
 
@@ -237,6 +238,8 @@ private:
     void customers_loaded() override;
     void sequences_loaded() override;
     void banners_loaded() override;
+    // PropertiesText: the element description's properties text.
+    std::string descrivi_proprieta(const playout_element& element) override;
     // The messages and menu commands the program handles itself.
     void register_handlers();
     // Forgets the program's parts and destroys them in their order.

@@ -10,8 +10,7 @@
 #include "remote/settings/placement_window.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/video_site_window.h"
-#include "spot/customers/customer_card_window.h"
-#include "spot/main/spot_customers_window.h"
+#include "spot/main/open_customer_card.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/pickers/spot_item_pickers.h"
 #include "spot/settings/spot_shell_window.h"
@@ -64,6 +63,8 @@ void SpotShellPart::wire(SpotProgram& program) {
     });
 }
 
+void SpotShellPart::require(PortNeeds& needs) const { needs.need<OpenCustomerCard>("Spot shell"); }
+
 void SpotShellPart::make_shell() {
     SpotProgram& p = *program_;
     SpotMainWindow& main = *p.main_window();
@@ -84,10 +85,8 @@ void SpotShellPart::make_shell() {
     };
     c.add_command_button = [&main](CommandButton* b) { main.add_command_button(b); };
     c.refresh_sequence_contents = [&main] { main.maintab_Change(); };
-    c.refresh_customer_card = [&p] {
-        if (CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr)
-            card->tabcartellacliente_Change();
-    };
+    OpenCustomerCard& customer_card = *p.ports().find<OpenCustomerCard>();
+    c.refresh_customer_card = [&customer_card] { customer_card.refresh_customer_card(); };
     c.apply_grid_lines = [&p](bool on) { p.grid_lines().apply_grid_lines(on); };
     c.service_base_address = p.options().service_base_address;
     c.list = [&main](int n) { return main.list(n); };
@@ -100,10 +99,7 @@ void SpotShellPart::make_shell() {
         NamedTimer* n = transfer_timer(t);
         return n && n->enabled();
     };
-    c.customer_card_list = [&p] {
-        CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr;
-        return card ? card->listaoggetticliente() : static_cast<ListView*>(nullptr);
-    };
+    c.customer_card_list = [&customer_card] { return customer_card.customer_card_list(); };
     shell_ = std::make_unique<SpotShell>(std::move(c));
     // The remote folders window's folder goes to the window that asked (the pickers' random-song
     // window); without the pickers' page none asks.

@@ -33,6 +33,7 @@ public:
     // The shell stands on the studio link and the audio engine: it is made here, once every part is
     // attached.
     void wire(SpotProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 

@@ -48,6 +48,7 @@
 #include "remote/studiolink/upload_file_chooser.h"
 #include "remote/studiolink/upload_timers.h"
 #include "spot/customers/spot_data_files.h"
+#include "spot/studiolink/link_slot_watch.h"
 #include "spot/studiolink/spot_link_listeners.h"
 #include "spot/studiolink/spot_studio.h"
 
@@ -98,11 +99,12 @@ struct TransferRow {
 };
 
 // The link is also the studio's upload list and file offers and its file requests (StudioFileOffers,
-// StudioFileRequests) for the windows that place, save or ask for files; the spot program asks for no
-// announcements.
+// StudioFileRequests) for the windows that place, save or ask for files, and its slots' watch for the
+// main loop (LinkSlotWatch); the spot program asks for no announcements.
 class SpotStudioLink final : public SpotStudio,
                              public StudioFileOffers,
                              public StudioFileRequests,
+                             public LinkSlotWatch,
                              private OfferFields {
 public:
     // host: the program's messages, texts, later work, workers, folder tree and progress windows; the
@@ -140,8 +142,11 @@ public:
                          std::int32_t second) override;
     void request_media_delete(const std::string& name, int kind, std::int32_t value) override;
     void RemoteOggetto(const playout_element& element, std::uint8_t code) override;
+    // SpotStudio and LinkSlotWatch.
     bool transfers_busy() const override;
     bool upload_list_exists() const override;
+    // LinkSlotWatch: the connection slots' tcp_timeout.
+    void close_idle_slots() override { connection_slots().tcp_timeout(); }
     // StudioFileOffers: queues a file (its stored path) with its transfer kind on the connected
     // studio's upload list, or takes it off; offer_file and request_media_delete are SpotStudio's.
     void upload_list_add(const std::string& path, int kind) override;

@@ -50,6 +50,7 @@ public:
     void reset_download_wait() override {}
     bool download_window_shown() const override { return shown; }
     bool download_cancelled() const override { return cancelled; }
+    void place_download_progress_window() override {}
 };
 
 // The steps wait in a queue with their milliseconds; the test runs them in its own order.

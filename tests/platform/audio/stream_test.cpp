@@ -258,5 +258,65 @@ TEST_F(StreamTest, AttributesAreCheckedAndReadBack) {
     EXPECT_NEAR(v, 1411.2f, 0.1f);
 }
 
+TEST_F(StreamTest, SetsAndSlidesAreRefusedWithTheErrorOfWhatTheChannelLacks) {
+    const Handle push = kit().stream_create_push(44100, 2, stream_decode | stream_float);
+    const Handle silent = kit().stream_create_silent(44100, 2, stream_decode | stream_float, 1);
+    const Handle freed = kit().stream_create_silent(44100, 2, stream_decode | stream_float, 1);
+    ASSERT_TRUE(kit().channel_free(freed));
+    struct Case {
+        Handle channel;
+        Attribute attribute;
+        float value;
+        std::uint32_t ms;  // 0: a set
+        int error;         // err_ok: done
+    };
+    const Case cases[] = {
+        {push, Attribute::push_limit, 4000, 0, err_ok},
+        {silent, Attribute::push_limit, 4000, 0, err_illegal_type},
+        {push, Attribute::push_limit, 4000, 100, err_illegal_type},
+        {silent, Attribute::buffer, 1, 100, err_illegal_type},
+        {silent, Attribute::resample_quality, 1, 100, err_illegal_type},
+        {silent, Attribute::tempo, 10, 100, err_illegal_type},
+        {silent, Attribute::bitrate, 1, 0, err_illegal_type},
+        {silent, Attribute::volume, -1, 100, err_illegal_parameter},
+        {silent, Attribute::frequency, 50, 100, err_illegal_parameter},
+        {silent, Attribute::frequency, 50, 0, err_illegal_parameter},
+        {silent, Attribute::volume, 0.5f, 100, err_ok},
+        {freed, Attribute::volume, 0.5f, 100, err_handle},
+    };
+    for (const Case& c : cases) {
+        const bool done = c.ms ? kit().channel_slide_attribute(c.channel, c.attribute, c.value, c.ms)
+                               : kit().channel_set_attribute(c.channel, c.attribute, c.value);
+        EXPECT_EQ(done, c.error == err_ok) << static_cast<int>(c.attribute) << " in " << c.ms << " ms";
+        EXPECT_EQ(AudioKit::last_error(), c.error)
+            << static_cast<int>(c.attribute) << " in " << c.ms << " ms";
+    }
+    EXPECT_TRUE(kit().channel_is_sliding(silent, Attribute::volume));
+    float v = 0;
+    EXPECT_FALSE(kit().channel_get_attribute(silent, Attribute::push_limit, v));
+    EXPECT_EQ(AudioKit::last_error(), err_illegal_type);
+}
+
+TEST_F(StreamTest, ANewStreamOrMixerOfAWrongFormatNamesWhatIsWrong) {
+    struct Case {
+        int freq, chans, error;
+    };
+    const Case cases[] = {
+        {44100, 0, err_format},  {44100, 9, err_format},     {500, 0, err_format},
+        {999, 2, err_frequency}, {768001, 1, err_frequency}, {1000, 8, err_ok},
+    };
+    for (const Case& c : cases) {
+        const Handle made[] = {kit().stream_create_push(c.freq, c.chans, stream_decode),
+                               kit().stream_create_silent(c.freq, c.chans, stream_decode, 1),
+                               kit().mixer_create(c.freq, c.chans, stream_decode)};
+        for (const Handle h : made) {
+            EXPECT_EQ(h != 0, c.error == err_ok) << c.freq << " Hz, " << c.chans << " channels";
+            if (h == 0) {
+                EXPECT_EQ(AudioKit::last_error(), c.error) << c.freq << " Hz, " << c.chans;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorna::audio::test

@@ -318,6 +318,64 @@ TEST(SocketKit, WriteStreamSendsTheFileWithProgress) {
     }
 }
 
+TEST(SocketKit, WriteStreamFromAPipeOrPastTheEndOfTheFileOrToAnUnknownSocket) {
+    test::TempFolder folder;
+    const std::string content = random_bytes(3000, 4);
+    const std::string path = folder.file("short.mp3");
+    test::write_text(path, content);
+    struct Case {
+        const char* name;
+        bool from_pipe;
+        bool unknown_socket;
+        std::int64_t length;  // asked for
+        bool done;
+        std::int64_t sent;
+        int error;  // when not done
+    } cases[] = {
+        {"through a buffer from a pipe", true, false, 3000, true, 3000, 0},
+        {"a file shorter than the length", false, false, 5000, false, 3000, socket_error_stream_incomplete},
+        {"an unknown socket", false, true, 3000, false, 0, socket_error_invalid_handle},
+    };
+    for (const auto& c : cases) {
+        Listener listener;
+        SocketKit kit;
+        const int s = kit.connect("127.0.0.1", listener.port(), 2000);
+        ASSERT_GE(s, 0);
+        const int peer = listener.accept_one();
+        std::string received;
+        std::thread reader([&] { received = recv_until_close(peer); });
+        int fd = -1;
+        if (c.from_pipe) {
+            int fds[2];
+            ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+            ASSERT_EQ(::write(fds[1], content.data(), content.size()), static_cast<ssize_t>(content.size()));
+            ::close(fds[1]);
+            fd = fds[0];
+        } else {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+        std::int64_t length = c.length;
+        EXPECT_EQ(kit.write_stream(c.unknown_socket ? s + 100 : s, fd, length), c.done) << c.name;
+        if (!c.done) {
+            EXPECT_EQ(SocketKit::last_error(), c.error) << c.name;
+        }
+        ::close(fd);
+        kit.disconnect(s);
+        reader.join();
+        ::close(peer);
+        EXPECT_EQ(length, c.sent) << c.name;
+        EXPECT_TRUE(received == content.substr(0, static_cast<std::size_t>(c.sent)))
+            << c.name << ": " << received.size() << " bytes arrived";
+    }
+
+    SocketKit kit;
+    std::int64_t received = -1;
+    EXPECT_FALSE(kit.store_stream(1000, folder.file("in.part"), 10, received));
+    EXPECT_EQ(SocketKit::last_error(), socket_error_invalid_handle);
+    EXPECT_EQ(received, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("in.part")));
+}
+
 TEST(SocketKit, WriteStreamToAPeerThatLeftFailsWithoutEndingTheProcess) {
     test::TempFolder folder;
     const std::string path = folder.file("big.bin");

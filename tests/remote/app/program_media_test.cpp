@@ -24,6 +24,7 @@
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "platform/text/text_helpers.h"
 #include "remote/app/audio_subsystem.h"
 #include "remote/app/components_subsystem.h"
 #include "remote/app/remote_wiring.h"
@@ -218,6 +219,31 @@ TEST_F(ProgramMediaTest, ASongFileWithoutATrailerIsOpenedByTheEngineAndTheArrays
     EXPECT_NEAR(song.cue_points.end, 2.0, 0.06);
     EXPECT_EQ(log().find("no media opener"), std::string::npos);
     EXPECT_EQ(archive.nuova_canzone(folder, "take1.mp3"), -3) << "the same file again";
+}
+
+// The render's voice intro is logged with its file and its properties in the words the element lists
+// give them.
+TEST_F(ProgramMediaTest, AVoiceIntrosLogLineNamesItsPropertiesInTheListsWords) {
+    short_folder_ = test::make_short_folder("vpm");
+    audio::test::write_wav(short_folder_ + "voice.wav", audio::test::sine(300.0, 1.0));
+    playout_element& voice = core().play().render_voice_intro;
+    voice = playout_element{};
+    voice.kind = element_kind::media_file;
+    write_field(voice.second_text, short_folder_);
+    write_field(voice.file_name, "voice.wav");
+    voice.element_properties.play_mode = 5;
+    voice.element_properties.volume = 0.3f;
+    core().syncproc(0, sync_code::voice_intro);
+    ASSERT_TRUE(core().live(voice.stream)) << log();
+    const std::string start = "Start Voice Intro: " + short_folder_ + "voice.wav - ";
+    const std::string text = log();
+    const std::size_t at = text.find(start);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::size_t end = text.find(" - Handle:" + std::to_string(voice.stream), at);
+    ASSERT_NE(end, std::string::npos) << text.substr(at, 200);
+    const std::string properties = text.substr(at + start.size(), end - at - start.size());
+    EXPECT_NE(properties.find(cut_and_trim(program->state().config.texts.text(260))), std::string::npos)
+        << properties;  // play mode 5
 }
 
 TEST_F(ProgramMediaTest, TheAboutWindowsReportNamesTheCardsDevicesAndCountsTheKitsHandles) {

@@ -9,16 +9,17 @@
 #include "platform/records/byte_io.h"
 #include "platform/records/date_value.h"
 #include "platform/text/fixed_field.h"
+#include "remote/frame/program_profile.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/records/element_ops.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/message_window.h"
 #include "remote/settings/operator_messages.h"
-#include "remote/frame/program_profile.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_main_loop.h"
-#include "remote/settings/message_window.h"
 #include "spot/main/spot_settings.h"
+#include "spot/studiolink/link_slot_watch.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -200,18 +201,31 @@ TEST_F(SpotFilesTest, AMinilistGivesItsLengthUnlessItHoldsABreak) {
     EXPECT_EQ(read_minilist_file(missing, false, texts, services), -1);
 }
 
+// The studio link's slots as the loop watches them: the time-outs counted, a transfer running or not.
+class CountedSlots final : public LinkSlotWatch {
+public:
+    void close_idle_slots() override { ++timeouts; }
+    bool transfers_busy() const override { return busy; }
+    int timeouts = 0;
+    bool busy = true;
+};
+
 // The idle rule on a clock the test moves.
 TEST(SpotMainLoop, TheIdleRuleSavesAndSendsThenWaitsForTransfersThenEnds) {
     double now = 100.0;
-    bool modified = true, busy = true, connected = false;
-    int timeouts = 0, sends = 0, ends = 0;
-    SpotMainLoop loop({[&] { ++timeouts; }, [&] { return modified; },
+    bool modified = true, connected = false;
+    int sends = 0, ends = 0;
+    CountedSlots watch;
+    int& timeouts = watch.timeouts;
+    bool& busy = watch.busy;
+    SpotMainLoop loop({[&] { return modified; },
                        [&] {
                            ++sends;
                            if (connected) modified = false;  // 304 saves only with a connection
                        },
-                       [&] { return busy; }, [&] { ++ends; }},
+                       [&] { ++ends; }},
                       [&] { return now; });
+    loop.join(&watch);
     const auto second = [&] {
         now += 1.0;
         loop.turn();

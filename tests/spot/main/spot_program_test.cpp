@@ -14,11 +14,15 @@
 #include <random>
 #include <thread>
 
+#include "platform/audio/audio_test_support.h"
 #include "platform/audio/scripted_audio_backend.h"
 #include "platform/forms/grab.h"
 #include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
 #include "remote/records/window_messages.h"
+#include "spot/audio/spot_audio.h"
+#include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_link_part_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_shell_part_window.h"
@@ -189,6 +193,32 @@ TEST_F(SpotProgramTest, TheIdleRuleEndsAnIdleProgramButNotOneWithUnsentChanges) 
     loop.turn();
     EXPECT_EQ(program->close_request(), "1");
     program->finish();
+}
+
+// A voice intro over the pre-listen (a midstream tag's file) is logged with its file and its properties
+// in the words the element lists give them: play mode, level and fade-out.
+TEST_F(SpotProgramTest, AVoiceIntrosLogLineNamesItsPropertiesInTheListsWords) {
+    auto program = make();
+    ASSERT_TRUE(program->start());
+    const std::string media = test::make_short_folder("vvi");  // fits an element's folder field
+    audio::test::write_wav(media + "jingle.wav", audio::test::sine(440.0, 1.0));
+    playout_element e{};
+    e.kind = element_kind::media_file;
+    write_field(e.second_text, media);
+    write_field(e.file_name, "jingle.wav");
+    const audio::Handle overlay = program->audio()->start_midstream_overlay(e);
+    ASSERT_NE(overlay, 0u);
+    const std::string properties = program->describer()->describe_properties(e);
+    ASSERT_NE(properties.find(cut_and_trim(program->state().config.texts.text(260))), std::string::npos)
+        << properties;  // play mode 5
+    const std::size_t line = position("Start Voice Intro: ");
+    ASSERT_NE(line, std::string::npos);
+    const std::string text = test::main_log_texts()[line];
+    EXPECT_NE(text.find(media + "jingle.wav - " + properties + " - Handle:" + std::to_string(overlay)),
+              std::string::npos)
+        << text;
+    program->finish();
+    fs::remove_all(media);
 }
 
 // Saves cut off by a kill leave their temporary files beside the data files: the next start removes
