@@ -145,8 +145,6 @@ Channel::~Channel() = default;
 Impl::Impl(KitOptions opts) : options(opts) {
     if (options.block_ms <= 0) options.block_ms = 10;
     if (options.decode_threads <= 0) options.decode_threads = 1;
-    slots.reset(new Slot[slot_count]);
-    for (std::uint32_t i = 0; i < slot_count; ++i) free_slots.try_push(i);
     root_scratch.reset(new float[static_cast<std::size_t>(max_block) * max_chans]);
     for (auto& s : render_scratch) s.reset(new float[static_cast<std::size_t>(max_block) * max_chans]);
     backend = options.backend;
@@ -185,7 +183,7 @@ Impl::~Impl() {
 }
 
 void Impl::free_all_channels() {
-    for (std::uint32_t i = 0; i < slot_count; ++i) {
+    for (std::uint32_t i = 0; i < slots.made(); ++i) {
         Handle h = slots[i].handle.load();
         if (h == 0) continue;
         ChannelRef ref = resolve(h);
@@ -234,7 +232,7 @@ void Impl::relay_flush_and_wait() {
 
 Handle Impl::publish(Channel* ch) {
     std::uint32_t i = 0;
-    if (!free_slots.try_pop(i)) return 0;
+    if (!slots.claim(i) && !free_slots.try_pop(i)) return 0;
     Slot& s = slots[i];
     s.serial = (s.serial + 1) & 0xFFFF;
     if (s.serial == 0) s.serial = 1;
@@ -249,7 +247,7 @@ Handle Impl::publish(Channel* ch) {
 ChannelRef Impl::resolve(Handle h) const {
     if (h == 0) return {};
     std::uint32_t i = handle_index(h);
-    if (i >= slot_count) return {};
+    if (i >= slots.made()) return {};
     Slot& s = slots[i];
     s.users.fetch_add(1, std::memory_order_acq_rel);
     if (s.handle.load(std::memory_order_acquire) != h) {

@@ -130,16 +130,16 @@ inline std::size_t pow2_at_least(std::size_t n) {
     return p;
 }
 
+// Records with handles: the never-used ones are handed out first, in index order, then those given
+// back, oldest first. A record is made when first handed out (the pool costs what was used of it).
 template <class T>
 class Pool {
 public:
-    explicit Pool(std::uint32_t size) : items_(new T[size]), size_(size), free_(pow2_at_least(size)) {
-        for (std::uint32_t i = 0; i < size; ++i) free_.try_push(i);
-    }
+    explicit Pool(std::uint32_t size) : items_(size), free_(pow2_at_least(size)) {}
     // Any thread, lock-free. nullptr when the pool is used up.
     T* take() {
         std::uint32_t i = 0;
-        if (!free_.try_pop(i)) return nullptr;
+        if (!items_.claim(i) && !free_.try_pop(i)) return nullptr;
         T* t = &items_[i];
         t->handle = make_handle(i, t->serial.load());
         t->in_use.store(true);
@@ -148,7 +148,7 @@ public:
     // The record a handle names, or nullptr when it is not (or no longer) that record.
     T* find(std::uint32_t handle) const {
         std::uint32_t i = handle_index(handle);
-        if (handle == 0 || i >= size_) return nullptr;
+        if (handle == 0 || i >= items_.made()) return nullptr;
         T* t = &items_[i];
         if (!t->in_use.load() || t->handle != handle) return nullptr;
         return t;
@@ -158,13 +158,13 @@ public:
         t->in_use.store(false);
         t->serial.fetch_add(1);
         t->handle = 0;
-        free_.try_push(static_cast<std::uint32_t>(t - items_.get()));
+        free_.try_push(static_cast<std::uint32_t>(t - &items_[0]));
     }
+    // A record handed out before (an index from one of its handles).
     T* at(std::uint32_t i) { return &items_[i]; }
 
 private:
-    std::unique_ptr<T[]> items_;
-    std::uint32_t size_;
+    lockfree::FreshArray<T> items_;
     lockfree::MpmcQueue<std::uint32_t> free_;
 };
 
@@ -661,8 +661,9 @@ struct Impl {
     KitOptions options;
 
     // handles
+    // The never-used slots are taken first, in order, then the freed ones, oldest first.
     static constexpr std::uint32_t slot_count = 65535;
-    std::unique_ptr<Slot[]> slots;
+    lockfree::FreshArray<Slot> slots{slot_count};
     lockfree::MpmcQueue<std::uint32_t> free_slots{1 << 16};
     std::atomic<int> live_channels{0};
     Handle publish(Channel* ch);

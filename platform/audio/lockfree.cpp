@@ -2,13 +2,26 @@
 #include "platform/audio/lockfree.h"
 
 #include <linux/futex.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <climits>
+#include <new>
 
 namespace vorna::audio::lockfree {
+
+void* map_zero_pages(std::size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    return block;
+}
+
+void unmap_zero_pages(void* block, std::size_t bytes) noexcept {
+    if (block) ::munmap(block, bytes == 0 ? 1 : bytes);
+}
 
 void Signal::notify() {
     seq_.fetch_add(1, std::memory_order_acq_rel);

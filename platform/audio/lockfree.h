@@ -17,6 +17,10 @@
 
 namespace vorna::audio::lockfree {
 
+// `bytes` zero bytes on pages of their own (throws std::bad_alloc), and their release.
+void* map_zero_pages(std::size_t bytes);
+void unmap_zero_pages(void* block, std::size_t bytes) noexcept;
+
 // A counter that threads can sleep on (futex). notify() from any thread, including sound callbacks;
 // wait() sleeps until the counter moves past the value taken before checking the condition.
 class Signal {
@@ -32,25 +36,26 @@ private:
 };
 
 // A bounded queue for many producers and many consumers (Vyukov). T must be trivially copyable.
+// Each cell keeps its sequence number less its own index, so that the zero pages it starts on are
+// the empty queue and a cell's page is written first when a value passes through it.
 template <class T>
 class MpmcQueue {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
     explicit MpmcQueue(std::size_t capacity_pow2)
-        : mask_(capacity_pow2 - 1), cells_(new Cell[capacity_pow2]) {
-        for (std::size_t i = 0; i < capacity_pow2; ++i) cells_[i].seq.store(i, std::memory_order_relaxed);
-    }
+        : mask_(capacity_pow2 - 1),
+          cells_(static_cast<Cell*>(map_zero_pages(capacity_pow2 * sizeof(Cell))), Unmap{capacity_pow2}) {}
     bool try_push(const T& value) {
         std::size_t pos = tail_.load(std::memory_order_relaxed);
         for (;;) {
             Cell& cell = cells_[pos & mask_];
-            std::size_t seq = cell.seq.load(std::memory_order_acquire);
+            std::size_t seq = load_seq(cell, pos);
             auto diff = static_cast<std::intptr_t>(seq) - static_cast<std::intptr_t>(pos);
             if (diff == 0) {
                 if (tail_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
                     cell.value = value;
-                    cell.seq.store(pos + 1, std::memory_order_release);
+                    store_seq(cell, pos, pos + 1);
                     return true;
                 }
             } else if (diff < 0) {
@@ -64,12 +69,12 @@ public:
         std::size_t pos = head_.load(std::memory_order_relaxed);
         for (;;) {
             Cell& cell = cells_[pos & mask_];
-            std::size_t seq = cell.seq.load(std::memory_order_acquire);
+            std::size_t seq = load_seq(cell, pos);
             auto diff = static_cast<std::intptr_t>(seq) - static_cast<std::intptr_t>(pos + 1);
             if (diff == 0) {
                 if (head_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
                     value = cell.value;
-                    cell.seq.store(pos + mask_ + 1, std::memory_order_release);
+                    store_seq(cell, pos, pos + mask_ + 1);
                     return true;
                 }
             } else if (diff < 0) {
@@ -82,13 +87,63 @@ public:
 
 private:
     struct Cell {
-        std::atomic<std::size_t> seq;
+        std::size_t seq;  // the cell's sequence number less its index; read and written atomically
         T value;
     };
+    struct Unmap {
+        std::size_t count = 0;
+        void operator()(Cell* cells) const { unmap_zero_pages(cells, count * sizeof(Cell)); }
+    };
+    std::size_t load_seq(Cell& cell, std::size_t pos) const {
+        return std::atomic_ref<std::size_t>(cell.seq).load(std::memory_order_acquire) + (pos & mask_);
+    }
+    void store_seq(Cell& cell, std::size_t pos, std::size_t seq) const {
+        std::atomic_ref<std::size_t>(cell.seq).store(seq - (pos & mask_), std::memory_order_release);
+    }
     std::size_t mask_;
-    std::unique_ptr<Cell[]> cells_;
+    std::unique_ptr<Cell[], Unmap> cells_;
     alignas(64) std::atomic<std::size_t> tail_{0};
     alignas(64) std::atomic<std::size_t> head_{0};
+};
+
+// A table of up to N records of T that are made in index order as they are first needed: claim()
+// constructs the next one on its zero page. Records below made() exist; those above are zero pages
+// that cost nothing. Any thread, lock-free but for one case: a claim that overtakes another waits
+// for the other's record to be made (a few instructions) before its own counts as made.
+template <class T>
+class FreshArray {
+public:
+    explicit FreshArray(std::uint32_t n)
+        : n_(n), items_(static_cast<T*>(map_zero_pages(static_cast<std::size_t>(n) * sizeof(T)))) {}
+    FreshArray(const FreshArray&) = delete;
+    FreshArray& operator=(const FreshArray&) = delete;
+    ~FreshArray() {
+        for (std::uint32_t i = 0; i < made(); ++i) items_[i].~T();
+        unmap_zero_pages(items_, static_cast<std::size_t>(n_) * sizeof(T));
+    }
+    // The next record never used before, made as T() (its index in `index`); false when all N were.
+    bool claim(std::uint32_t& index) {
+        std::uint32_t next = claimed_.load(std::memory_order_relaxed);
+        do {
+            if (next >= n_) return false;
+        } while (!claimed_.compare_exchange_weak(next, next + 1, std::memory_order_relaxed));
+        new (&items_[next]) T();
+        for (std::uint32_t expected = next;
+             !made_.compare_exchange_weak(expected, next + 1, std::memory_order_release, std::memory_order_relaxed);
+             expected = next) {
+        }
+        index = next;
+        return true;
+    }
+    // How many records exist: every index below was claimed and its record made.
+    std::uint32_t made() const { return made_.load(std::memory_order_acquire); }
+    T& operator[](std::uint32_t i) const { return items_[i]; }
+
+private:
+    std::uint32_t n_;
+    T* items_;
+    std::atomic<std::uint32_t> claimed_{0};
+    std::atomic<std::uint32_t> made_{0};
 };
 
 // A ring of float samples for one producer thread and one consumer thread. Sizes are in samples.

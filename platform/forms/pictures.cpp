@@ -1,6 +1,7 @@
 // Named pictures: theme glyphs tinted and combined, and a few pictures drawn by the program.
 #include "platform/forms/pictures.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFont>
 #include <QImage>
@@ -233,6 +234,40 @@ QIcon picture_icon(std::string_view name, int size) {
     icon.addPixmap(pm, QIcon::Normal);
     icon.addPixmap(pm, QIcon::Selected);
     return icon;
+}
+
+namespace {
+
+// Puts the background in place at the window's first show event (before it is first painted), then
+// goes.
+class BackgroundAtFirstShow : public QObject {
+public:
+    BackgroundAtFirstShow(QWidget* window, std::string_view name, QSize size)
+        : QObject(window), name_(name), size_(size) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && watched == parent()) {
+            auto* window = static_cast<QWidget*>(watched);
+            window->removeEventFilter(this);
+            window->setAutoFillBackground(true);
+            QPalette p = window->palette();
+            p.setBrush(QPalette::Window, QBrush(picture(name_, size_)));
+            window->setPalette(p);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::string name_;
+    QSize size_;
+};
+
+}  // namespace
+
+void set_background_picture(QWidget* window, std::string_view name, QSize size) {
+    if (window) new BackgroundAtFirstShow(window, name, size);
 }
 
 bool picture_exists(std::string_view name) { return find_recipe(name) != nullptr; }

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
+#include <QWidget>
 
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ namespace vorna {
 QPixmap picture(std::string_view name, int size = 32);
 QPixmap picture(std::string_view name, QSize size);
 QIcon picture_icon(std::string_view name, int size = 32);
+// The window's background: the named picture at the given size, from its top left corner. It is
+// rendered when the window is first shown, so a window that is built but never shown costs none.
+void set_background_picture(QWidget* window, std::string_view name, QSize size);
 
 bool picture_exists(std::string_view name);
 std::vector<std::string> picture_names();  // every name the program knows, in table order

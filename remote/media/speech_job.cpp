@@ -374,8 +374,8 @@ SpeechJob::SpeechJob(const studio_settings_block& studio, std::string app_folder
 SpeechJob::~SpeechJob() { alive_.reset(); }
 
 void SpeechJob::load_voice_table(const std::string& path) {
-    std::vector<voice_record> scratch(kVoiceRecords);
-    const auto bytes = std::as_writable_bytes(std::span(scratch));
+    RecordTable<voice_record> scratch = RecordTable<voice_record>::for_overwrite(kVoiceRecords);
+    const auto bytes = std::as_writable_bytes(std::span(scratch.data(), scratch.size()));
     if (!read_array_file(path, {reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()}, {}, 8.81f)) {
         write_debug_log("Speech voices not loaded from " + path);
         return;

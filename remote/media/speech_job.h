@@ -33,6 +33,7 @@
 #include "remote/media/speech_files.h"
 #include "remote/media/speech_generator.h"
 #include "remote/records/element_record.h"
+#include "remote/records/record_table.h"
 #include "remote/records/settings_records.h"
 
 namespace vorna {
@@ -156,7 +157,7 @@ public:
     void load_voice_table(const std::string& path) override;
     std::string repertoire_host() override { return repertoire_; }
 
-    std::vector<voice_record>& voices() { return voices_; }
+    RecordTable<voice_record>& voices() { return voices_; }
     std::int32_t voice_count() const;  // the last usable index
     std::int32_t pick_random_voice(std::string_view genre_code) const;
     bool speech_key_present(std::int32_t voice_index) const;
@@ -188,7 +189,7 @@ private:
     SpeechServiceAddresses addresses_;
     std::string repertoire_;
     SpeechPorts ports_;
-    std::vector<voice_record> voices_;
+    RecordTable<voice_record> voices_;  // zero pages until the voices are read
     std::vector<std::string> chosen_files_;  // canonical paths
     std::int32_t next_tag_ = 0;
     bool as_typed_next_ = false;

@@ -93,10 +93,14 @@ private:
 
 PodcastRenderer::PodcastRenderer(PodcastRenderList& list, RemoteAudio& engine)
     : list_(list), engine_(engine), kit_(engine.kit()), host_(engine.kit()) {
-    buffer_.resize(static_cast<std::size_t>(kMaxPullFrames) * 2);
     noted_->items.reserve(16);
     noted_work_.reserve(16);
     list_.set_multi_voice_file(this);
+}
+
+float* PodcastRenderer::pull_buffer() {
+    if (buffer_.empty()) buffer_.resize(static_cast<std::size_t>(kMaxPullFrames) * 2);
+    return buffer_.data();
 }
 
 PodcastRenderer::~PodcastRenderer() {
@@ -1016,7 +1020,7 @@ std::int64_t PodcastRenderer::frames_to_next_decision() {
 bool PodcastRenderer::pull(std::int64_t frames) {
     const Handle m = mixer();
     const auto bytes = static_cast<std::uint32_t>(frames * 2 * sizeof(float));
-    const std::int64_t got = kit_.channel_get_data(m, buffer_.data(), bytes);
+    const std::int64_t got = kit_.channel_get_data(m, pull_buffer(), bytes);
     if (got < 0) {
         write_debug_log("Error on podcast render: " + bass_error_text(audio::AudioKit::last_error()));
         outcome_ = 2;
@@ -1144,8 +1148,8 @@ bool PodcastRenderer::multi_voice_file(playout_element& e, bool last) {
         std::int64_t left = multi_bytes_;
         while (left > 0) {
             const auto want =
-                static_cast<std::uint32_t>(std::min<std::int64_t>(left, buffer_.size() * sizeof(float)));
-            const std::int64_t got = kit_.channel_get_data(multi_mixer_, buffer_.data(), want);
+                static_cast<std::uint32_t>(std::min<std::int64_t>(left, kMaxPullFrames * 2 * sizeof(float)));
+            const std::int64_t got = kit_.channel_get_data(multi_mixer_, pull_buffer(), want);
             if (got <= 0) break;
             wav.write(buffer_.data(), static_cast<std::size_t>(got) / (2 * sizeof(float)));
             left -= got;

@@ -212,6 +212,7 @@ private:
     audio::Handle overlay_stream_ = 0;
     void run_due_tags();
 
+    float* pull_buffer();  // made at the first render: the renderer costs nothing until then
     std::vector<float> buffer_;
     // The syncs noted by the kit's relay thread; shared with the sync procedures, which may outlive
     // the renderer on a stream that is still alive.

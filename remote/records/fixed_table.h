@@ -48,7 +48,13 @@ public:
 
     std::span<T, N> all() { return std::span<T, N>(*items_); }
     std::span<const T, N> all() const { return std::span<const T, N>(*items_); }
-    void fill(const T& value) { items_->fill(value); }
+    // Every entry a copy of value; a zero record on a table of plain records is clear(), so that the
+    // table's untouched pages stay untouched.
+    void fill(const T& value) {
+        if constexpr (kPlain)
+            if (all_zero_bytes(value)) return clear();
+        items_->fill(value);
+    }
     // Every entry back to its value-initialised state, where it is (entries keep their addresses); a
     // table of plain records gives its written pages back instead of writing zeros over every page.
     void clear() {

@@ -21,6 +21,17 @@ std::string record_bytes(const R& record) {
     return std::string(reinterpret_cast<const char*>(&record), sizeof(R));
 }
 
+// Whether every byte of the record is zero (a table of such records may be cleared in place of
+// written).
+template <class R>
+bool all_zero_bytes(const R& record) {
+    static_assert(std::is_trivially_copyable_v<R>);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+    for (std::size_t i = 0; i < sizeof(R); ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}
+
 // Copies a whole record from the buffer. A buffer shorter than the record leaves the record as it was
 // and logs "Short record <what>: <n> of <size> bytes"; bytes beyond the record are ignored.
 template <class R>

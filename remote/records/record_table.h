@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "remote/records/record_bytes.h"
 #include "remote/records/zeroed_memory.h"
 
 namespace vorna {
@@ -94,7 +95,7 @@ public:
     // n copies of the record (a zero record as assign_zero).
     void assign(std::size_t n, const T& value) {
         assign_zero(n);
-        if (!is_zero(value))
+        if (!all_zero_bytes(value))
             for (std::size_t i = 0; i < n; ++i) items_[i] = value;
     }
 
@@ -112,12 +113,6 @@ private:
 
     static T* zeroed(std::size_t n, ZeroedUse use = ZeroedUse::sparse) {
         return n ? static_cast<T*>(allocate_zeroed(n * sizeof(T), use)) : nullptr;
-    }
-    static bool is_zero(const T& value) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            if (bytes[i] != 0) return false;
-        return true;
     }
     void copy_in(const T* from, std::size_t n) {
         if (n) std::memcpy(data(), from, n * sizeof(T));

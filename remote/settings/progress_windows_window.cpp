@@ -25,10 +25,7 @@ namespace vorna {
 namespace {
 
 void background(Form* form) {
-    form->setAutoFillBackground(true);
-    QPalette p = form->palette();
-    p.setBrush(QPalette::Window, QBrush(picture(":background2", QSize(620, 700))));
-    form->setPalette(p);
+    set_background_picture(form, ":background2", QSize(620, 700));
     form->setWindowIcon(picture_icon(":progresso", 32));
 }
 

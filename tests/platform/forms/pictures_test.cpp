@@ -63,3 +63,20 @@ TEST_F(PicturesTest, AnUnknownPictureShowsAPlaceholderAndIsLogged) {
               std::string::npos);
     EXPECT_EQ(picture(":waveback", QSize(472, 230)).size(), QSize(472, 230));
 }
+
+TEST_F(PicturesTest, ABackgroundPictureIsOnTheWindowFromItsFirstShow) {
+    QWidget window;
+    window.resize(60, 90);
+    set_background_picture(&window, ":background2", QSize(60, 90));
+    EXPECT_FALSE(window.autoFillBackground()) << "a window not shown yet has no picture";
+    window.show();
+    const QImage shot = window.grab().toImage();
+    const QImage expected = picture(":background2", QSize(60, 90)).toImage();
+    for (const QPoint at : {QPoint(5, 2), QPoint(30, 45), QPoint(55, 87)})
+        EXPECT_EQ(QColor(shot.pixel(at)), QColor(expected.pixel(at))) << at.x() << "," << at.y();
+    EXPECT_NE(expected.pixel(5, 2), expected.pixel(5, 87)) << "the picture is a gradient";
+    // Shown again later, the window keeps its background.
+    window.hide();
+    window.show();
+    EXPECT_EQ(QColor(window.grab().toImage().pixel(30, 45)), QColor(expected.pixel(30, 45)));
+}

@@ -52,6 +52,18 @@ TEST(ZeroedTables, AFixedTableIsZeroWithoutMemoryAndClearsInPlace) {
     EXPECT_LE(resident_pages(table.data(), bytes), 2u) << "written pages went back";
     EXPECT_TRUE(all_zero(table.data(), bytes));
 
+    // Filled with zero records, the table stays on untouched pages; with another record, every entry
+    // is a copy of it.
+    table[300].number = 300;
+    table.fill({});
+    EXPECT_LE(resident_pages(table.data(), bytes), 2u) << "a zero fill writes no page";
+    EXPECT_TRUE(all_zero(table.data(), bytes));
+    Record one{};
+    one.number = 1;
+    table.fill(one);
+    EXPECT_EQ(table[0].number, 1);
+    EXPECT_EQ(table[19999].number, 1);
+
     FixedTable<std::string, 3> texts;  // not plain records: cleared by value
     texts[1] = "one";
     texts.clear();
