@@ -37,6 +37,7 @@
 #include "remote/settings/folder_directory.h"
 #include "remote/songs/hit_list_count.h"
 #include "remote/songs/song_record_edits.h"
+#include "remote/songs/song_rotation_tests.h"
 #include "remote/songs/song_table_index.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "remote/studiolink/studio_commands.h"
@@ -66,6 +67,42 @@ void MainWindowMenu::Win_1_MenuEvent(int id) {
     if (MainWindow* m = program_.main_window()) m->Win_1_MenuEvent(id);
 }
 
+std::vector<std::string> ArchiveSongGenres::song_genres() {
+    CanzoneContaGeneri(archive_);
+    std::vector<std::string> genres;
+    for (const std::string& g : archive_.song_genre_names.all())
+        if (!g.empty()) genres.push_back(g);
+    return genres;
+}
+
+playout_element EditorRandomSongs::request_base() const {
+    return lists_.replace_mode != 0 ? lists_.element_template[3] : lists_.element_template[0];
+}
+
+const playout_element* EditorRandomSongs::working_element() const { return &lists_.element_template[3]; }
+
+void EditorRandomSongs::request_built(const playout_element& request) {
+    lists_.element_template[2] = request;
+}
+
+void EditorRandomSongs::place_request(const playout_element& request) {
+    if (lists_.insert_position <= 0) return;
+    if (lists_.replace_mode != 0) {
+        edits_.oggetto_sostituisci(lists_.current_list, lists_.insert_position, request);
+    } else {
+        edits_.oggetto_inserisci(lists_.current_list, lists_.insert_position, request);
+    }
+}
+
+std::int32_t EditorRandomSongs::listed_songs() {
+    ListView* songs = views_.list_view(list_number::songs);
+    return songs ? static_cast<std::int32_t>(songs->rows().row_count()) : 0;
+}
+
+std::int32_t EditorRandomSongs::count_request(const playout_element& request) {
+    return rotation_.count_matching_songs(lists_.current_list, lists_.insert_position, request);
+}
+
 void FoundRandomFilesList::casuali_display(bool sort) {
     if (RandomFilesList* list = ports_.find<RandomFilesList>()) list->casuali_display(sort);
 }
@@ -82,10 +119,11 @@ ProgramRotation::~ProgramRotation() {
         PortRegistry& ports = program_->ports();
         if (files_window_) ports.withdraw<RandomFilesList>(*files_window_);
         if (files_window_) ports.withdraw<RandomFilesSelection>(*files_window_);
-        if (chooser_) ports.withdraw<RandomFileChooser>(*chooser_);
+        ports.withdraw<RandomFileChooser>(*this);
         ports.withdraw<RemoteFolderChoice>(*this);
         ports.withdraw<RandomWindows>(*this);
         ports.withdraw<RandomFiles>(*this);
+        ports.withdraw<RandomCategoryAdds>(*this);
         ports.withdraw<RandomDraw>(*this);
         ports.withdraw<SongRotation>(*this);
         ports.withdraw<RequestTexts>(*this);
@@ -100,15 +138,19 @@ void ProgramRotation::attach(RemoteProgram& program) {
     placeholders_ = std::make_unique<SettingsPlaceholders>(program.state().config);
     random_file_elements_ = std::make_unique<PlayerListRandomFiles>(program.state().lists);
     found_list_ = std::make_unique<FoundRandomFilesList>(program.ports());
-    make_windows();
+    // The random-files window, before its ports are provided; the other windows are made in wire.
+    files_window_ = std::make_unique<RandomFilesWindow>(
+        program.state().random, program.state().archive, program.texts(), &program.iml(),
+        RandomFilesWindowPorts{program.command_bars(), frame_->pages, app_clock(), open_dialog_.get()});
 
     PortRegistry& ports = program.ports();
     ports.provide<RandomFilesList>(*files_window_);
     ports.provide<RandomFilesSelection>(*files_window_);
-    ports.provide<RandomFileChooser>(*chooser_);
+    ports.provide<RandomFileChooser>(*this);
     ports.provide<RemoteFolderChoice>(*this);
     ports.provide<RandomWindows>(*this);
     ports.provide<RandomFiles>(*this);
+    ports.provide<RandomCategoryAdds>(*this);
     ports.provide<RandomDraw>(*this);
     ports.provide<SongRotation>(*this);
     ports.provide<RequestTexts>(*this);
@@ -152,12 +194,10 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     MinilistLengths& minilists = *ports.find<MinilistLengths>();
     side_slots_ = ports.find<StudioSideSlots>();
     remote_search_ = ports.find<RemoteSearchWindows>();
-    sender_ = &sender;
-    edits_ = &edits;
 
-    catalogue_ =
-        std::make_unique<RandomCatalogue>(state.random, state.config.texts, program.app_folder(),
-                                          RandomCataloguePorts{&messages_, &sender, found_list_.get(), this});
+    catalogue_ = std::make_unique<RandomCatalogue>(
+        state.random, state.config.texts, program.app_folder(),
+        RandomCataloguePorts{&messages_, &sender, found_list_.get(), this, files_window_.get()});
 
     folders_ =
         std::make_unique<RandomFolderPicker>(program.app_folder() + "Temp/Random/", app_clock(), random_,
@@ -187,6 +227,12 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     d.later = &steps_;
     draw_ = std::make_unique<RandomFileDraw>(RandomDrawTables::of(state), app_clock(), random_, d);
 
+    category_window_ = std::make_unique<RandomCategoryWindow>(
+        state.random, program.texts(), *files_window_,
+        RandomCategoryWindowPorts{
+            frame_->window, *catalogue_, *files_window_, messages_, {&messages_, &sender, nullptr}},
+        program.app_folder() + "Download/Random/");
+
     RandomFileCommandPorts c;
     c.rows = files_window_.get();
     c.search = files_window_.get();
@@ -208,6 +254,16 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     c.edits = &edits;
     commands_ = std::make_unique<RandomFileCommands>(state.random, state.lists, state.config,
                                                      program.app_folder(), c);
+
+    chooser_ = std::make_unique<RandomFileChooserWindow>(
+        state.random, state.lists, program.texts(), state.config.settings->random_file_mode,
+        RandomFileChooserPorts{frame_->window, program.command_bars(), frame_->pages, *remote_search_});
+    song_genres_ = std::make_unique<ArchiveSongGenres>(state.archive);
+    editor_songs_ = std::make_unique<EditorRandomSongs>(state.lists, edits, *engine_, frame_->list_views);
+    song_window_ = std::make_unique<RandomSongWindow>(
+        state.config,
+        RandomSongWindowPorts{frame_->window, program.command_bars(), *song_genres_, *editor_songs_,
+                              *remote_search_, app_clock(), editor_songs_.get()});
 }
 
 void ProgramRotation::register_handlers(RemoteProgram& program) {
@@ -244,6 +300,9 @@ void ProgramRotation::load_random_files() { catalogue_->load_random_files(); }
 bool ProgramRotation::save_entry_edits(std::int32_t index, const RandomEntryEdits& edits) {
     return catalogue_->save_entry_edits(index, edits);
 }
+void ProgramRotation::add_random_category(const playout_element& element, const std::string& name) {
+    if (catalogue_) catalogue_->add_random_category(element, name);
+}
 float ProgramRotation::genera_casuale(playout_element& element, int mode) {
     return draw_->genera_casuale(element, mode);
 }
@@ -273,9 +332,21 @@ std::string ProgramRotation::descrivigenere(const playout_element& element) cons
 }
 std::string ProgramRotation::random_mode_text(int mode) const { return engine_->random_mode_text(mode); }
 
-void ProgramRotation::build_sceltacasuali_window() { chooser_->build_sceltacasuali_window(); }
+void ProgramRotation::build_sceltacasuali_window() {
+    if (chooser_) chooser_->build_sceltacasuali_window();
+}
 
-void ProgramRotation::build_frmcanzonecasuale_window() { song_window_->build_frmcanzonecasuale_window(); }
+RandomFileChooserValues ProgramRotation::chooser_values() const {
+    return chooser_ ? chooser_->chooser_values() : RandomFileChooserValues{};
+}
+
+void ProgramRotation::chooser_confirmed(const RandomFileChooserValues& values, bool hide) {
+    if (chooser_) chooser_->chooser_confirmed(values, hide);
+}
+
+void ProgramRotation::build_frmcanzonecasuale_window() {
+    if (song_window_) song_window_->build_frmcanzonecasuale_window();
+}
 
 bool ProgramRotation::refresh_running() const {
     return aggiornalistacasuali_ && aggiornalistacasuali_->enabled();
@@ -296,11 +367,6 @@ void ProgramRotation::startup(StartupStep step) {
             files_window_->build_editacasuali_window(main->page(3));
             frame_->list_views.adopt_list_view(list_number::random_files, files_window_->list());
             files_window_->casuali_display(true);
-        }
-        if (MainWindow* main = program_->main_window()) {
-            category_window_->set_owner(main->form());
-            chooser_->set_owner(main->form());
-            song_window_->set_owner(main->form());
         }
         return;
     }
@@ -326,9 +392,9 @@ void ProgramRotation::studio_random_file(const std::string& folder, const std::s
 
 void ProgramRotation::remote_folder_chosen(int tag, const std::string& folder) {
     if (tag == 1) {
-        song_window_->remote_folder_chosen(folder);
+        if (song_window_) song_window_->remote_folder_chosen(folder);
     } else if (tag == 2) {
-        chooser_->remote_folder_chosen(folder);
+        if (chooser_) chooser_->remote_folder_chosen(folder);
     }
 }
 
@@ -341,90 +407,6 @@ void ProgramRotation::random_files_button(int number) {
         }
     }
     commands_->pulsanticasuali(number);
-}
-
-void ProgramRotation::make_windows() {
-    RemoteProgram& program = *program_;
-    RemoteState& state = program.state();
-    QWidget* owner = nullptr;  // the main window, at the start-up
-    auto add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
-    auto focus_main = [this] {
-        if (QWidget* main = frame_->window.owner_window()) main->activateWindow();
-    };
-
-    RandomFilesWindowHooks f;
-    f.add_command_button = add_button;
-    f.now = [] { return app_clock().now(); };
-    f.caption_changed = [this] {
-        if (frame_->pages.shown_page() == 3) frame_->pages.maintab_Change();
-    };
-    f.dialog = open_dialog_.get();
-    files_window_ = std::make_unique<RandomFilesWindow>(state.random, state.archive, program.texts(),
-                                                        &program.iml(), std::move(f));
-
-    RandomCategoryWindowHooks c;
-    c.count_codes = [this] { return catalogue_->CasualeContaGeneri(); };
-    c.apply = [this, &program, &state](const CategoryEdit& edit, const std::vector<CategoryTarget>& targets) {
-        const CategoryEditPorts ports{*catalogue_, {&messages_, sender_, nullptr}, messages_};
-        return apply_category_edit(state.random, edit, targets, program.app_folder() + "Download/Random/",
-                                   program.texts(), ports);
-    };
-    c.refresh_list = [this] { files_window_->casuali_display(false); };
-    category_window_ = std::make_unique<RandomCategoryWindow>(state.random, program.texts(), *files_window_,
-                                                              owner, std::move(c));
-
-    RandomFileChooserHooks h;
-    h.add_command_button = add_button;
-    h.play_mode_caption = [&program](int mode) { return play_mode_caption(program.texts(), mode); };
-    h.show_random_files_page = [&program] {
-        if (MainWindow* m = program.main_window()) m->show_page(3);
-    };
-    h.choose_studio_folder = [this] {
-        if (remote_search_) remote_search_->show_remote_folders_window(2, {});
-    };
-    h.focus_main_window = focus_main;
-    chooser_ = std::make_unique<RandomFileChooserWindow>(state.random, state.lists, program.texts(),
-                                                         state.config.settings->random_file_mode, owner,
-                                                         std::move(h));
-
-    RandomSongWindowHooks r;
-    r.add_command_button = add_button;
-    r.song_genres = [&state] {
-        CanzoneContaGeneri(state.archive);
-        std::vector<std::string> genres;
-        for (const std::string& g : state.archive.song_genre_names.all())
-            if (!g.empty()) genres.push_back(g);
-        return genres;
-    };
-    r.song_rows = [this] {
-        ListView* songs = frame_->list_views.list_view(list_number::songs);
-        return songs ? static_cast<std::int32_t>(songs->rows().row_count()) : 0;
-    };
-    r.count_request = [this, &state] {
-        return engine_->CanzoneTrasformaGenere(state.lists.current_list, state.lists.insert_position, -1);
-    };
-    // The request goes into the current list at the current position, or replaces the element there;
-    // the rotation counts the one last built (element template 2).
-    ElementListTables& lists = state.lists;
-    r.request_base = [&lists] {
-        return lists.replace_mode != 0 ? lists.element_template[3] : lists.element_template[0];
-    };
-    r.working_element = [&lists] { return &lists.element_template[3]; };
-    r.request_built = [&lists](const playout_element& request) { lists.element_template[2] = request; };
-    r.place_request = [this, &lists](const playout_element& request) {
-        if (lists.insert_position <= 0 || !edits_) return;
-        if (lists.replace_mode != 0) {
-            edits_->oggetto_sostituisci(lists.current_list, lists.insert_position, request);
-        } else {
-            edits_->oggetto_inserisci(lists.current_list, lists.insert_position, request);
-        }
-    };
-    r.choose_studio_folder = [this](const std::string&) {
-        if (remote_search_) remote_search_->show_remote_folders_window(1, {});
-    };
-    r.focus_main_window = focus_main;
-    r.now = [] { return app_clock().now(); };
-    song_window_ = std::make_unique<RandomSongWindow>(state.config, owner, std::move(r));
 }
 
 }  // namespace vorna

@@ -3,11 +3,11 @@
 // <App>/Temp/Random/, the song rotation engine and the random-file draw, bound to the element lists,
 // the song archive, the audio engine's media, the studio link and the progress and message windows.
 //
-// Provides RandomFiles (the catalogue), RandomDraw (the draw), SongRotation and RequestTexts (the
-// engine): the part provides them when it is attached and hands each call to its model, which is made
-// in wire with the ports it takes, found once there. Registers CMD_RANDOM_CATEGORY with the link and
-// the received files of kinds 30 (the studio's pick of one of its folders) and 6 (a random file asked
-// of the studio; passed on to the handler of other kinds afterwards).
+// Provides RandomFiles and RandomCategoryAdds (the catalogue), RandomDraw (the draw), SongRotation and
+// RequestTexts (the engine): the part provides them when it is attached and hands each call to its model,
+// which is made in wire with the ports it takes, found once there. Registers CMD_RANDOM_CATEGORY with the
+// link and the received files of kinds 30 (the studio's pick of one of its folders) and 6 (a random file
+// asked of the studio; passed on to the handler of other kinds afterwards).
 //
 // Requires the studio link's StudioSender, StudioCommands, StudioUploads, StudioConnection,
 // StudioSideSlots and RemoteSearchWindows, the element lists' ExpectedTimes, ElementListEdits,
@@ -19,8 +19,9 @@
 // command-bar buttons 80-89, the right-click commands of list 22 and the menu entries 700 and 702 run
 // pulsanticasuali), its category editor freditacasuale, the random-file chooser sceltacasuali (the
 // playlist menu's code 5; its confirm button 165 belongs to the command bars) and the random-song
-// window frmcanzonecasuale (code 10; buttons 160 and 161). Provides RandomFilesList (the random-files
-// window), RandomFileChooser (the chooser) and RemoteFolderChoice (the studio folder accepted for the
+// window frmcanzonecasuale (code 10; buttons 160 and 161); the chooser and the random-song window are
+// made in wire with the ports they take. Provides RandomFilesList (the random-files window),
+// RandomFileChooser (the chooser) and RemoteFolderChoice (the studio folder accepted for the
 // song-from-folder box, tag 1, or the chooser's folder box, tag 2).
 //
 // The playlist editor's minilist tab does not exist yet, so songs' validity rules are always asked in
@@ -42,16 +43,20 @@
 #include "remote/app/frame_ports.h"
 #include "remote/main/main_menu_events.h"
 #include "remote/main/subsystems.h"
+#include "remote/rotation/random_category_adds.h"
 #include "remote/rotation/random_draw.h"
+#include "remote/rotation/random_file_chooser.h"
 #include "remote/rotation/random_file_elements.h"
 #include "remote/rotation/random_files.h"
 #include "remote/rotation/random_files_list.h"
+#include "remote/rotation/random_song_target.h"
 #include "remote/rotation/random_windows.h"
 #include "remote/rotation/refresh_timer.h"
 #include "remote/rotation/request_texts.h"
 #include "remote/rotation/song_rotation.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/placeholder_texts.h"
+#include "remote/songs/song_genres.h"
 #include "remote/studiolink/remote_search_windows.h"
 
 namespace vorna {
@@ -69,8 +74,10 @@ class RotationEngine;
 class StudioSideSlots;
 class StudioSender;
 class ElementListEdits;
+class ListViews;
 struct ElementListTables;
 struct RemoteState;
+struct SongTables;
 
 // List 0's random-file elements, where a folder source with song variables finds its element.
 class PlayerListRandomFiles final : public RandomFileElements {
@@ -92,6 +99,42 @@ private:
     RemoteProgram& program_;
 };
 
+// The song archive's genres for the random-song window, gathered again from its songs
+// (CanzoneContaGeneri) at each opening.
+class ArchiveSongGenres final : public SongGenres {
+public:
+    explicit ArchiveSongGenres(SongTables& archive) : archive_(archive) {}
+    std::vector<std::string> song_genres() override;
+
+private:
+    SongTables& archive_;
+};
+
+// The playlist editor's side of the random-song window: a request is built on the working element
+// (element template 3) when the insert replaces it, else on the empty element (template 0); the one
+// built last is template 2, and the rotation counts it at the insert place of the current list, where
+// 161 inserts it or replaces the element there (nothing before a place is chosen). Before the first
+// count the window shows the rows of the song list (list 20).
+class EditorRandomSongs final : public RandomSongTarget, public RandomSongCount {
+public:
+    EditorRandomSongs(ElementListTables& lists, ElementListEdits& edits, SongRotation& rotation,
+                      ListViews& views)
+        : lists_(lists), edits_(edits), rotation_(rotation), views_(views) {}
+
+    playout_element request_base() const override;
+    const playout_element* working_element() const override;
+    void request_built(const playout_element& request) override;
+    void place_request(const playout_element& request) override;
+    std::int32_t listed_songs() override;
+    std::int32_t count_request(const playout_element& request) override;
+
+private:
+    ElementListTables& lists_;
+    ElementListEdits& edits_;
+    SongRotation& rotation_;
+    ListViews& views_;
+};
+
 // The random-files list the catalogue tells, looked up at each use, so that a list provided after the
 // start (a test's stand-in) takes the place of the window's.
 class FoundRandomFilesList final : public RandomFilesList {
@@ -106,7 +149,9 @@ private:
 
 class ProgramRotation final : public Subsystem,
                               public RandomFiles,
+                              public RandomCategoryAdds,
                               public RandomDraw,
+                              public RandomFileChooser,
                               public SongRotation,
                               public RequestTexts,
                               public RemoteFolderChoice,
@@ -124,6 +169,8 @@ public:
     // RandomFiles (the catalogue).
     void load_random_files() override;
     bool save_entry_edits(std::int32_t index, const RandomEntryEdits& edits) override;
+    // RandomCategoryAdds (the catalogue).
+    void add_random_category(const playout_element& element, const std::string& name) override;
     // RandomDraw (the draw).
     float genera_casuale(playout_element& element, int mode) override;
     void draw_random_file(const playout_element& element, DrawDone done) override;
@@ -140,6 +187,9 @@ public:
     std::string descrivigenere(const playout_element& element) const override;
     std::string random_mode_text(int mode) const override;
 
+    // RandomFileChooser (the chooser window).
+    RandomFileChooserValues chooser_values() const override;
+    void chooser_confirmed(const RandomFileChooserValues& values, bool hide) override;
     // RandomWindows.
     void build_sceltacasuali_window() override;
     void build_frmcanzonecasuale_window() override;
@@ -166,7 +216,6 @@ public:
 
 private:
     void make_models(RemoteProgram& program);
-    void make_windows();
     void register_handlers(RemoteProgram& program);
     // A received file of kind 30: the draw whose connection received it takes it.
     void studio_random_file(const std::string& folder, const std::string& name);
@@ -185,8 +234,6 @@ private:
     // Found in wire.
     RemoteSearchWindows* remote_search_ = nullptr;
     StudioSideSlots* side_slots_ = nullptr;
-    StudioSender* sender_ = nullptr;
-    ElementListEdits* edits_ = nullptr;
     std::unique_ptr<RandomCatalogue> catalogue_;
     std::unique_ptr<RandomFolderPicker> folders_;
     std::unique_ptr<RotationEngine> engine_;
@@ -196,6 +243,9 @@ private:
     std::unique_ptr<RandomFileCommands> commands_;
     std::unique_ptr<RandomCategoryWindow> category_window_;
     std::unique_ptr<RandomFileChooserWindow> chooser_;
+    // The random-song window and its editor side, made in wire with the ports they take.
+    std::unique_ptr<ArchiveSongGenres> song_genres_;
+    std::unique_ptr<EditorRandomSongs> editor_songs_;
     std::unique_ptr<RandomSongWindow> song_window_;
 };
 

@@ -32,8 +32,7 @@
 #include "remote/process/program_identity.h"
 #include "remote/records/element_ops.h"
 #include "remote/records/list_numbers.h"
-#include "remote/rotation/random_files_list.h"
-#include "remote/rotation/random_files_selection.h"
+#include "remote/rotation/random_category_adds.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/download_progress.h"
 #include "remote/settings/message_window.h"
@@ -367,9 +366,9 @@ void ProgramStudioLink::wire(RemoteProgram& program) {
     // tab strip's page where it goes; the accepted folder goes to the rotation's windows.
     RemoteState& state = program.state();
     hit_sources_ = std::make_unique<ArchiveHitSources>(state.archive, ports.find<ElementMedia>());
-    hit_places_ = std::make_unique<PageHitDestination>(
-        link_->connection_slots(), frame_->pages, ports.find<ElementListEdits>(), state.lists.insert_position,
-        state.random.random_table.all(), ports.find<RandomFilesSelection>(), ports.find<RandomFilesList>());
+    hit_places_ =
+        std::make_unique<PageHitDestination>(frame_->pages, ports.find<ElementListEdits>(),
+                                             state.lists.insert_position, ports.find<RandomCategoryAdds>());
     RemoteSearch& search = link_->search();
     search.set_progress(&frame_->progress);
     search.set_hit_ports(hit_sources_.get(), hit_places_.get(),

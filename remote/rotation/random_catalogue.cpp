@@ -5,12 +5,14 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/records/byte_io.h"
 #include "platform/records/record_file.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/records/command_codes.h"
+#include "remote/rotation/random_files_rows.h"
 
 namespace vorna {
 
@@ -163,6 +165,39 @@ void RandomCatalogue::send_category(std::int32_t index) {
         payload.append(reinterpret_cast<const char*>(&r), kRandomRecordBytes);
         ports_.studio->send_to_studio(std::move(payload));
     });
+}
+
+void RandomCatalogue::add_random_category(const playout_element& e, const std::string& name) {
+    for (std::size_t i = 1; i <= kRandomCategories; ++i) {
+        const random_category_record& r = tables_.random_table[i];
+        if (r.entry_kind != 0 && r.entry_state != -1 && cut_and_trim(read_field(r.entry_name)) == name) {
+            message(5, name + "\r\n" + texts_.text(320));
+            return;
+        }
+    }
+    for (std::size_t i = 1; i <= kRandomCategories; ++i) {
+        random_category_record& r = tables_.random_table[i];
+        if (r.entry_kind != 0 || r.entry_state == -1) continue;
+        const bool minilist = minilist_file(name);
+        r.entry_kind = minilist ? 2 : 4;
+        write_field(r.entry_name, name);
+        r.entry_cue = e.cue_points;
+        r.entry_duration = e.cue_points.end - e.cue_points.start;
+        r.reserved_164 = 0;
+        r.entry_rule.hour_mask = 0x7FFFFFFF;
+        r.entry_rule.day_flags = 127;
+        r.entry_rule.month_mask = 4095;
+        r.entry_rule.first_day = today_day_number();
+        r.entry_state = 0;
+        r.new_entry_mark = -1;
+        const auto index = static_cast<std::int32_t>(i);
+        if (ports_.rows) ports_.rows->add_selected_row(index, random_entry_icon(minilist, name));
+        send_category(index);
+        if (ports_.list) ports_.list->casuali_display(false);
+        return;
+    }
+    write_debug_log("No free random-file category for " + name);
+    message(5, texts_.text(1151));
 }
 
 std::int32_t RandomCatalogue::CasualeContaGeneri() {

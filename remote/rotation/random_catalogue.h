@@ -8,6 +8,8 @@
 // size, or one that cannot be read, is reported (UI text 24 as the title, the path and the reason as
 // the text) and changes nothing: the tables keep what they held, the file stays as it is.
 //
+// Categories added here (RandomCategoryAdds) are sent to the studio like an edited one.
+//
 // Received records. A record is taken only whole (1208 bytes) and only for an index 1..5000 (its
 // own_index); anything else is logged and dropped. The changed indexes are collected and the list is
 // told once, when the refresh timer (aggiornalistacasuali, 250 ms, one shot) fires: a burst of
@@ -29,8 +31,10 @@
 #include "platform/core/errors.h"
 #include "platform/text/language_texts.h"
 #include "remote/rotation/category_updates.h"
+#include "remote/rotation/random_category_adds.h"
 #include "remote/rotation/random_files.h"
 #include "remote/rotation/random_files_list.h"
+#include "remote/rotation/random_files_selection.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/rotation/refresh_timer.h"
 #include "remote/settings/operator_messages.h"
@@ -55,11 +59,13 @@ struct RandomCataloguePorts {
     RandomFilesList* list = nullptr;
     // The one-shot refresh timer; null: the changed rows wait for aggiornalistacasuali_Timer.
     RefreshTimer* timer = nullptr;
+    // The rows of list 22: a category added from elsewhere becomes a ticked row (null: no row).
+    RandomFilesSelection* rows = nullptr;
 };
 
 enum class RandomFileLoad { loaded, missing, refused };
 
-class RandomCatalogue final : public RandomFiles, public CategoryUpdates {
+class RandomCatalogue final : public RandomFiles, public CategoryUpdates, public RandomCategoryAdds {
 public:
     // app_folder: <App>, ending with "/".
     RandomCatalogue(RandomTables& tables, const LanguageTexts& texts, std::string app_folder,
@@ -89,6 +95,9 @@ public:
 
     // CategoryUpdates: own_index := index, then 0xF8 0xE6 and the 1208 bytes to the studio.
     void send_category(std::int32_t index) override;
+    // RandomCategoryAdds: the name compared trimmed; the row's picture that of a minilist, a video or
+    // another media file.
+    void add_random_category(const playout_element& element, const std::string& name) override;
 
     // CasualeContaGeneri: the distinct codes of the usable entries (state 0, a name), at most 512, in
     // the order met, then sorted; into random_category_codes (0..n-1, the rest empty). Returns n.

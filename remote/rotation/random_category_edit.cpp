@@ -5,6 +5,7 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/rotation/random_files_rows.h"
 
 namespace vorna {
 
@@ -68,7 +69,7 @@ CategoryEditResult apply_category_edit(RandomTables& tables, const CategoryEdit&
                                      ": the studio deleted or replaced this entry meanwhile");
             continue;
         }
-        const bool minilist = ansi_lower_case(path_extension(name)) == ".mpl";
+        const bool minilist = minilist_file(name);
         if (!minilist && !plain_entry_name(name)) {
             out.left_alone.push_back(name + ": not a plain file name");
             continue;

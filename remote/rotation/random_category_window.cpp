@@ -19,6 +19,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/program_window.h"
 
 namespace vorna {
 
@@ -32,10 +33,10 @@ QString ui(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(t.tex
 
 }  // namespace
 
-RandomCategoryWindow::RandomCategoryWindow(const RandomTables& random, const LanguageTexts& texts,
-                                           RandomFilesSelection& rows, QWidget* owner,
-                                           RandomCategoryWindowHooks hooks)
-    : random_(random), texts_(texts), rows_(rows), owner_(owner), hooks_(std::move(hooks)) {}
+RandomCategoryWindow::RandomCategoryWindow(RandomTables& random, const LanguageTexts& texts,
+                                           RandomFilesSelection& rows, RandomCategoryWindowPorts ports,
+                                           std::string random_folder)
+    : random_(random), texts_(texts), rows_(rows), ports_(ports), random_folder_(std::move(random_folder)) {}
 
 RandomCategoryWindow::~RandomCategoryWindow() {
     if (form_) delete form_.data();
@@ -55,7 +56,7 @@ std::int32_t RandomCategoryWindow::opened_for() const {
 
 void RandomCategoryWindow::build() {
     const LanguageTexts& t = texts_;
-    auto* form = new Form("freditacasuale", owner_);
+    auto* form = new Form("freditacasuale", ports_.window.owner_window());
     form_ = form;
     form->setWindowTitle(ui(t, 136));
     form->setWindowFlag(Qt::Dialog);
@@ -122,7 +123,7 @@ void RandomCategoryWindow::edita_genere_casuale(std::int32_t index) {
         const random_category_record& r = random_.random_table[static_cast<std::size_t>(index)];
         check_->setChecked(r.remove_duplicate != 0);
         chkrimuovidoppio_Click();
-        const std::int32_t n = hooks_.count_codes ? hooks_.count_codes() : 0;
+        const std::int32_t n = ports_.catalogue.CasualeContaGeneri();
         for (std::int32_t i = 0; i < n && i < 513; ++i) {
             const std::string& code = random_.random_category_codes[static_cast<std::size_t>(i)];
             if (code.empty()) continue;
@@ -151,13 +152,15 @@ CategoryEdit RandomCategoryWindow::values() const {
 void RandomCategoryWindow::okeditagenerecasuale_Click() {
     if (!form_) return;
     const std::vector<CategoryTarget> targets = selected_targets();
-    if (!targets.empty() && hooks_.apply) {
-        const CategoryEditResult result = hooks_.apply(values(), targets);
+    if (!targets.empty()) {
+        const CategoryEditPorts edit{ports_.catalogue, ports_.trailers, ports_.messages};
+        const CategoryEditResult result =
+            apply_category_edit(random_, values(), targets, random_folder_, texts_, edit);
         // Codes that cannot be saved keep the dialog open for the operator to mend them.
         if (result.refused) return;
     }
     form_->hide();
-    if (hooks_.refresh_list) hooks_.refresh_list();
+    ports_.list.casuali_display(false);
 }
 
 void RandomCategoryWindow::chkrimuovidoppio_Click() {

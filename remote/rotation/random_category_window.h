@@ -12,14 +12,15 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/text/language_texts.h"
+#include "remote/rotation/random_catalogue.h"
 #include "remote/rotation/random_category_edit.h"
 #include "remote/rotation/random_category_editor.h"
+#include "remote/rotation/random_files_list.h"
 #include "remote/rotation/random_files_selection.h"
 #include "remote/rotation/random_tables.h"
 
@@ -32,25 +33,25 @@ namespace vorna {
 
 class Form;
 class Label;
+class ProgramWindow;
 
-struct RandomCategoryWindowHooks {
-    // CasualeContaGeneri: the distinct codes of the catalogue into random_category_codes; their number.
-    std::function<std::int32_t()> count_codes;
-    // Checks and applies the values to those rows (apply_category_edit with the program's ports).
-    std::function<CategoryEditResult(const CategoryEdit& edit, const std::vector<CategoryTarget>& targets)>
-        apply;
-    // casuali_display without sorting.
-    std::function<void()> refresh_list;
+// What the editor works through.
+struct RandomCategoryWindowPorts {
+    ProgramWindow& window;  // the dialog's owner
+    // The codes in use (CasualeContaGeneri) for the combos; each entry OK changes goes to the studio.
+    RandomCatalogue& catalogue;
+    RandomFilesList& list;       // shown again, unsorted, after OK
+    OperatorMessages& messages;  // what was refused or left alone
+    TrailerPorts trailers;       // a media file's trailer into its file and to the studio
 };
 
 class RandomCategoryWindow final : public QObject, public RandomCategoryEditor {
 public:
-    // rows: the random-files list whose selected rows the editor changes.
-    RandomCategoryWindow(const RandomTables& random, const LanguageTexts& texts, RandomFilesSelection& rows,
-                         QWidget* owner, RandomCategoryWindowHooks hooks = {});
+    // rows: the random-files list whose selected rows the editor changes; random_folder:
+    // <App>/Download/Random/, where the entries' media files are.
+    RandomCategoryWindow(RandomTables& random, const LanguageTexts& texts, RandomFilesSelection& rows,
+                         RandomCategoryWindowPorts ports, std::string random_folder);
     ~RandomCategoryWindow() override;
-    // The window the dialog belongs to (the main window, once it exists).
-    void set_owner(QWidget* owner) { owner_ = owner; }
 
     // RandomCategoryEditor: the names the selected rows show now, then edita_genere_casuale.
     void edit_categories(std::int32_t index) override;
@@ -73,11 +74,11 @@ private:
     // The rows selected now, each with the name it showed when the editor opened.
     std::vector<CategoryTarget> selected_targets() const;
 
-    const RandomTables& random_;
+    RandomTables& random_;
     const LanguageTexts& texts_;
     RandomFilesSelection& rows_;
-    QPointer<QWidget> owner_;
-    RandomCategoryWindowHooks hooks_;
+    RandomCategoryWindowPorts ports_;
+    std::string random_folder_;
     QPointer<Form> form_;
     std::array<QComboBox*, 3> codes_{};
     QCheckBox* check_ = nullptr;

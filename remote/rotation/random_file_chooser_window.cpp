@@ -20,7 +20,12 @@
 #include "platform/forms/form.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/main/main_pages.h"
+#include "remote/playlists/properties_description.h"
 #include "remote/rotation/random_file_choices.h"
+#include "remote/settings/command_button_bars.h"
+#include "remote/settings/program_window.h"
+#include "remote/studiolink/remote_search_windows.h"
 
 namespace vorna {
 
@@ -42,13 +47,8 @@ QLabel* label(QWidget* parent, const char* name, int index, const QString& text)
 
 RandomFileChooserWindow::RandomFileChooserWindow(const RandomTables& random, const ElementListTables& lists,
                                                  const LanguageTexts& texts, std::uint8_t& play_mode,
-                                                 QWidget* owner, RandomFileChooserHooks hooks)
-    : random_(random),
-      lists_(lists),
-      texts_(texts),
-      play_mode_(play_mode),
-      owner_(owner),
-      hooks_(std::move(hooks)) {}
+                                                 RandomFileChooserPorts ports)
+    : random_(random), lists_(lists), texts_(texts), play_mode_(play_mode), ports_(ports) {}
 
 RandomFileChooserWindow::~RandomFileChooserWindow() {
     if (form_) delete form_.data();
@@ -63,7 +63,7 @@ QComboBox* RandomFileChooserWindow::request(int i) const {
 
 void RandomFileChooserWindow::build() {
     const LanguageTexts& t = texts_;
-    auto* form = new Form("sceltacasuali", owner_);
+    auto* form = new Form("sceltacasuali", ports_.window.owner_window());
     form_ = form;
     form->setWindowTitle(ui(t, 5));
     form->setWindowFlag(Qt::Dialog);
@@ -132,9 +132,7 @@ void RandomFileChooserWindow::build() {
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(label(form, "lbcasuale", 3, ui(t, 472) + ":"));
     mode_ = make_control<QComboBox>(form, "cbmodocasuale");
-    for (int m = 0; m <= 8; ++m)
-        mode_->addItem(
-            to_qstring(hooks_.play_mode_caption ? hooks_.play_mode_caption(m) : std::to_string(m)));
+    for (int m = 0; m <= 8; ++m) mode_->addItem(to_qstring(play_mode_caption(texts_, m)));
     mode_->setCurrentIndex(std::clamp<int>(play_mode_, 0, 8));
     set_colours(mode_, colour_black, colour_green);
     bottom->addWidget(mode_, 1);
@@ -143,7 +141,7 @@ void RandomFileChooserWindow::build() {
     confirm_ = new CommandButton(165, bar);
     set_picture(confirm_->icon(), ":check2", 32);
     confirm_->set_caption_text(ui(t, 767));
-    if (hooks_.add_command_button) hooks_.add_command_button(confirm_);
+    ports_.bars.add_command_button(confirm_);
     place_command_button(confirm_, 4, 4, 0);
     bottom->addWidget(bar);
     layout->addLayout(bottom);
@@ -171,7 +169,7 @@ void RandomFileChooserWindow::build_sceltacasuali_window() {
         show_values(v);
         cbrichiestacasuale_Click();
         form_->adjustSize();
-        show_centred_over(form_, owner_);
+        show_centred_over(form_, ports_.window.owner_window());
     });
 }
 
@@ -206,18 +204,18 @@ void RandomFileChooserWindow::cbmodocasuale_Click() {
 }
 
 void RandomFileChooserWindow::cmdcasualedacartella_Click() {
-    if (hooks_.choose_studio_folder) hooks_.choose_studio_folder();
+    ports_.folders.show_remote_folders_window(2, {});
 }
 
 void RandomFileChooserWindow::cmdaprilistacasuali_Click() {
     if (form_) form_->hide();
-    if (hooks_.show_random_files_page) hooks_.show_random_files_page();
+    ports_.pages.show_page(3);
 }
 
 void RandomFileChooserWindow::sceltacasuali_Close(bool& cancel) {
     cancel = true;
     if (form_) form_->hide();
-    if (hooks_.focus_main_window) hooks_.focus_main_window();
+    if (QWidget* owner = ports_.window.owner_window()) owner->activateWindow();
 }
 
 void RandomFileChooserWindow::remote_folder_chosen(const std::string& folder) {

@@ -15,7 +15,6 @@
 #include <QPointer>
 
 #include <array>
-#include <functional>
 #include <string>
 
 #include "platform/text/language_texts.h"
@@ -33,29 +32,29 @@ class QWidget;
 namespace vorna {
 
 class CommandButton;
+class CommandButtonBars;
 class Form;
+class MainPages;
+class ProgramWindow;
+class RemoteSearchWindows;
 
-struct RandomFileChooserHooks {
-    std::function<void(CommandButton* button)> add_command_button;  // button 165 to the command bars
-    std::function<std::string(int mode)> play_mode_caption;         // play modes 0..8
-    // cmdaprilistacasuali: the main window's random-files page.
-    std::function<void()> show_random_files_page;
-    // cmdcasualedacartella: the studio-folders window for this chooser (its accepted folder comes back
-    // through remote_folder_chosen).
-    std::function<void()> choose_studio_folder;
-    // The main window (the focus after closing).
-    std::function<void()> focus_main_window;
+// What the chooser works through.
+struct RandomFileChooserPorts {
+    ProgramWindow& window;    // the dialog's owner, and the window the focus returns to after closing
+    CommandButtonBars& bars;  // button 165
+    MainPages& pages;         // cmdaprilistacasuali: the main window's random-files page (3)
+    // cmdcasualedacartella: the studio-folders window for tag 2, on the folder last accepted for it
+    // (the accepted folder comes back through remote_folder_chosen).
+    RemoteSearchWindows& folders;
 };
 
 class RandomFileChooserWindow final : public QObject, public RandomFileChooser {
 public:
     // play_mode: the remembered play mode (the settings' byte).
     RandomFileChooserWindow(const RandomTables& random, const ElementListTables& lists,
-                            const LanguageTexts& texts, std::uint8_t& play_mode, QWidget* owner,
-                            RandomFileChooserHooks hooks = {});
+                            const LanguageTexts& texts, std::uint8_t& play_mode,
+                            RandomFileChooserPorts ports);
     ~RandomFileChooserWindow() override;
-    // The window the dialog belongs to (the main window, once it exists).
-    void set_owner(QWidget* owner) { owner_ = owner; }
 
     void build_sceltacasuali_window();
     void aggiorna_cbrichiestacasuale();
@@ -90,8 +89,7 @@ private:
     const ElementListTables& lists_;
     const LanguageTexts& texts_;
     std::uint8_t& play_mode_;
-    QPointer<QWidget> owner_;
-    RandomFileChooserHooks hooks_;
+    RandomFileChooserPorts ports_;
     QPointer<Form> form_;
     QTabWidget* tabs_ = nullptr;
     std::array<QComboBox*, 17> requests_{};

@@ -36,8 +36,6 @@ constexpr int kNotice = -1, kError = 0;
 constexpr int kRandomFileKind = 6;
 constexpr std::uint32_t kAddDialogFlags = 0x81204;  // explorer, several files, files must exist, no read-only
 
-bool is_minilist(std::string_view name) { return ansi_lower_case(path_extension(name)) == ".mpl"; }
-
 bool regular_file(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -266,7 +264,7 @@ std::int32_t RandomFileCommands::add_random_entry(const std::string& folder, con
     tag_trailer trailer{};
     init_id3tag(trailer);
     float length = 0;
-    const bool minilist = is_minilist(name);
+    const bool minilist = minilist_file(name);
     if (!minilist) {
         playout_element e{};
         e.kind = element_kind::media_file;
@@ -304,12 +302,8 @@ std::int32_t RandomFileCommands::add_random_entry(const std::string& folder, con
     r.reserved_164 = 0;
     r.entry_state = 0;
     r.new_entry_mark = -1;
-    if (ports_.rows) {
-        const int icon = minilist                ? kRandomIconMinilist
-                         : media_kind(name) == 1 ? kRandomIconVideo
-                                                 : kRandomIconMedia;
-        ports_.rows->add_selected_row(static_cast<std::int32_t>(slot), icon);
-    }
+    if (ports_.rows)
+        ports_.rows->add_selected_row(static_cast<std::int32_t>(slot), random_entry_icon(minilist, name));
     return static_cast<std::int32_t>(slot);
 }
 
@@ -360,7 +354,7 @@ int RandomFileCommands::add_random_files(int command, const std::string& chosen)
             const std::int32_t index = add_random_entry(target, name);
             if (index == 0) continue;
             ++added;
-            if (!is_minilist(name) && ports_.uploads)
+            if (!minilist_file(name) && ports_.uploads)
                 ports_.uploads->upload_list_add(stored_path(target + name), kRandomFileKind);
             if (ports_.updates) ports_.updates->send_category(index);
         }

@@ -15,6 +15,7 @@
 #include "remote/records/element_ops.h"
 #include "remote/rotation/genre_description.h"
 #include "remote/rotation/random_catalogue.h"
+#include "remote/rotation/random_files_rows.h"
 #include "remote/songs/song_rotation_tests.h"
 #include "remote/songs/validity_rules.h"
 #include "remote/studiolink/link_files.h"
@@ -383,7 +384,7 @@ std::int32_t RandomFileDraw::studio_answer(playout_element& e, const std::string
     write_field(e.second_text, folder);
     write_field(e.file_name, name);
     std::int32_t result = -1;
-    if (ansi_lower_case(path_extension(name)) == ".mpl") {
+    if (minilist_file(name)) {
         e.kind = element_kind::minilist;
         const float length = ports_.minilists
                                  ? static_cast<float>(ports_.minilists->minilist_length(name, clock_.now()))

@@ -95,15 +95,20 @@ bool casuali_row_text(const RandomRowSources& src, std::int32_t index, const Ran
         return false;
     if (valid) {
         row.colour = kRandomRowValid;
-        row.icon = e.entry_kind == 2       ? kRandomIconMinilist
-                   : media_kind(name) == 1 ? kRandomIconVideo
-                                           : kRandomIconMedia;
+        row.icon = random_entry_icon(e.entry_kind == 2, name);
     } else {
         row.colour = kRandomRowInvalid;
         row.icon = kRandomIconInvalid;
     }
     return true;
 }
+
+int random_entry_icon(bool minilist, std::string_view name) {
+    if (minilist) return kRandomIconMinilist;
+    return media_kind(name) == 1 ? kRandomIconVideo : kRandomIconMedia;
+}
+
+bool minilist_file(std::string_view name) { return ansi_lower_case(path_extension(name)) == ".mpl"; }
 
 RandomRowsRefresh casuali_display(RandomFileRows& rows, const RandomRowSources& src,
                                   const RandomFilesFilter& filter, bool sort) {

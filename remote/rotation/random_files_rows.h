@@ -38,6 +38,11 @@ inline constexpr std::uint32_t kRandomRowBackDark = random_rgb(48, 40, 48);    /
 // Pictures of the small-icon list.
 inline constexpr int kRandomIconMinilist = 10, kRandomIconVideo = 50, kRandomIconMedia = 1,
                      kRandomIconInvalid = 11;
+// The picture of a usable entry's row: a minilist's, else a video's or another media file's by the
+// name's extension.
+int random_entry_icon(bool minilist, std::string_view name);
+// Whether a file name is a minilist's (".mpl", letter case ignored).
+bool minilist_file(std::string_view name);
 
 struct RandomFileRow {
     std::array<std::string, kRandomFileColumns> texts;

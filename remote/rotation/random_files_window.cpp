@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/colours.h"
@@ -24,8 +25,10 @@
 #include "platform/forms/units.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/main/main_pages.h"
 #include "remote/records/list_numbers.h"
 #include "remote/settings/chooser_requests.h"
+#include "remote/settings/command_button_bars.h"
 
 namespace vorna {
 
@@ -148,8 +151,8 @@ void RandomFilesWindow::forget_shown_rows() {
 
 RandomFilesWindow::RandomFilesWindow(RandomTables& random, const SongTables& archive,
                                      const LanguageTexts& texts, const ImageList* pictures,
-                                     RandomFilesWindowHooks hooks)
-    : random_(random), archive_(archive), texts_(texts), pictures_(pictures), hooks_(std::move(hooks)) {}
+                                     RandomFilesWindowPorts ports)
+    : random_(random), archive_(archive), texts_(texts), pictures_(pictures), ports_(ports) {}
 
 RandomFilesWindow::~RandomFilesWindow() = default;
 
@@ -164,7 +167,7 @@ CommandButton* RandomFilesWindow::command_button(QWidget* parent, int number, co
     auto* b = new CommandButton(number, parent);
     set_picture(b->icon(), picture, 32);
     b->set_caption_text(to_qstring(cut_and_trim(caption)));
-    if (hooks_.add_command_button) hooks_.add_command_button(b);
+    ports_.bars.add_command_button(b);
     place_command_button(b, 4, 4, 0);
     buttons_[static_cast<std::size_t>(number - 80)] = b;
     return b;
@@ -286,8 +289,7 @@ void RandomFilesWindow::editacasuali_ReSize() {
 }
 
 RandomFilesFilter RandomFilesWindow::current_filter() const {
-    const double now = hooks_.now ? hooks_.now() : 0.0;
-    return random_files_filter(filter(), search(), now);
+    return random_files_filter(filter(), search(), ports_.clock.now());
 }
 
 RandomRowSources RandomFilesWindow::sources() const {
@@ -300,7 +302,7 @@ void RandomFilesWindow::show_count() {
     if (text == tag(window_)) return;
     window_->setWindowTitle(to_qstring(text));
     set_tag(window_, text);
-    if (hooks_.caption_changed) hooks_.caption_changed();
+    if (ports_.pages.shown_page() == 3) ports_.pages.maintab_Change();
 }
 
 void RandomFilesWindow::casuali_display(bool sort) {
@@ -388,9 +390,9 @@ void RandomFilesWindow::clear_search() {
 
 void RandomFilesWindow::choose_files(int command, const CommonDialog& dialog) {
     CommandButton* b = button(command);
-    if (!hooks_.dialog || !b) return;
+    if (!ports_.dialog || !b) return;
     // The answer comes back in the face label's tag (the button's second pass).
-    hooks_.dialog->select_and_open_file(dialog, window_handle(b->face()));
+    ports_.dialog->select_and_open_file(dialog, window_handle(b->face()));
 }
 
 std::string RandomFilesWindow::take_chosen_files(int number) {

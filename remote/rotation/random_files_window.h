@@ -16,7 +16,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,15 +36,20 @@ class QWidget;
 namespace vorna {
 
 class ChooserRequests;
+class Clock;
 class CommandButton;
+class CommandButtonBars;
 class ImageList;
+class MainPages;
 class ListView;
 
-struct RandomFilesWindowHooks {
-    std::function<void(CommandButton* button)> add_command_button;  // to the command bars
-    std::function<double()> now;                                    // the clock's date-time
-    // The window's caption changed (the main window shows it while page 3 is shown).
-    std::function<void()> caption_changed;
+// What the window works through.
+struct RandomFilesWindowPorts {
+    CommandButtonBars& bars;  // the buttons 80..89
+    // The main window's tab strip, which shows the window's caption while page 3 (the window's) is
+    // shown.
+    MainPages& pages;
+    const Clock& clock;  // the date-time the validity filter judges
     // The program's file-open dialog for the add buttons; null: it does not open.
     ChooserRequests* dialog = nullptr;
 };
@@ -57,7 +61,7 @@ class RandomFilesWindow final : public QObject,
                                 public RandomFilesDialog {
 public:
     RandomFilesWindow(RandomTables& random, const SongTables& archive, const LanguageTexts& texts,
-                      const ImageList* pictures, RandomFilesWindowHooks hooks = {});
+                      const ImageList* pictures, RandomFilesWindowPorts ports);
     ~RandomFilesWindow() override;
 
     // build_editacasuali_window: the window over the page (nothing when it exists).
@@ -119,7 +123,7 @@ private:
     const SongTables& archive_;
     const LanguageTexts& texts_;
     const ImageList* pictures_;
-    RandomFilesWindowHooks hooks_;
+    RandomFilesWindowPorts ports_;
     QPointer<QWidget> window_;
     QPointer<ListView> list_;
     QPointer<QWidget> side_;

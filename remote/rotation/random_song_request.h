@@ -88,14 +88,16 @@ void apply_genre_rules(RandomSongForm& form, int combo, const LanguageTexts& tex
 // Check box 3 may be ticked only while box 2 is.
 inline bool song_check_enabled(const RandomSongForm& form, int box) { return box != 3 || form.checks[2]; }
 
-// How a program's window treats its request: what a reversed range (years, rates, BPM) becomes, and
-// which option boxes the reset clears (1..last_reset_check).
+// How a program's window treats its request: what a reversed range (years, rates, BPM) becomes, which
+// option boxes the reset clears (1..last_reset_check), and which folder the studio-folders window lists.
 struct RandomSongRules {
     // false: the upper combo goes back to its first entry; true: the two combos swap their choices,
     // so 2020 / 1990 becomes 1990 / 2020. A side left at its first entry ("all", "-") is an open end
     // and never counts as reversed.
     bool swap_reversed_ranges = false;
     int last_reset_check = kSongRequestChecks - 1;
+    // true: the folder typed in the folder box; false: the one last accepted for the window.
+    bool list_typed_folder = false;
 };
 
 // Button 160: no language, all genres, every other combo of the request page at its first entry, no

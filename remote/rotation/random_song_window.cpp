@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/colours.h"
@@ -25,8 +26,10 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
-#include "remote/records/element_ops.h"
 #include "remote/rotation/random_file_choices.h"
+#include "remote/settings/command_button_bars.h"
+#include "remote/settings/program_window.h"
+#include "remote/studiolink/remote_search_windows.h"
 
 namespace vorna {
 
@@ -52,8 +55,8 @@ int this_year(double now) {
 
 }  // namespace
 
-RandomSongWindow::RandomSongWindow(SettingsState& config, QWidget* owner, RandomSongWindowHooks hooks)
-    : config_(config), owner_(owner), hooks_(std::move(hooks)) {}
+RandomSongWindow::RandomSongWindow(SettingsState& config, RandomSongWindowPorts ports, RandomSongRules rules)
+    : config_(config), ports_(ports), rules_(rules) {}
 
 RandomSongWindow::~RandomSongWindow() {
     if (window_) delete window_.data();
@@ -81,7 +84,7 @@ CommandButton* RandomSongWindow::button(int number) const {
 
 void RandomSongWindow::build() {
     const LanguageTexts& t = config_.texts;
-    auto* form = new Form("frmcanzonecasuale", owner_);
+    auto* form = new Form("frmcanzonecasuale", ports_.window.owner_window());
     window_ = form;
     form->setWindowTitle(ui(t, 877));
     form->setWindowFlag(Qt::Dialog);
@@ -177,7 +180,7 @@ void RandomSongWindow::build() {
     set_text_colour(count_, colour_green);
     counted->addWidget(count_, 1);
     // A program without a song archive has nothing to count.
-    if (!hooks_.count_request) {
+    if (!ports_.count) {
         count_caption->hide();
         count_->hide();
     }
@@ -226,29 +229,28 @@ void RandomSongWindow::build() {
         auto* b = new CommandButton(160 + i, bar);
         set_picture(b->icon(), pictures[i], 32);
         b->set_caption_text(ui(t, captions[i]));
-        if (hooks_.add_command_button) hooks_.add_command_button(b);
+        ports_.bars.add_command_button(b);
         place_command_button(b, 4 + i * 90, 4, 0);
         buttons_[static_cast<std::size_t>(i)] = b;
     }
     layout->addWidget(bar);
 
-    fill_random_song_lists(form_, t, config_.language_list, this_year(hooks_.now ? hooks_.now() : 0.0));
+    fill_random_song_lists(form_, t, config_.language_list, this_year(ports_.clock.now()));
     show_form();
-    count_->setText(QString::number(hooks_.song_rows ? hooks_.song_rows() : 0));
+    count_->setText(QString::number(ports_.count ? ports_.count->listed_songs() : 0));
 }
 
 void RandomSongWindow::build_frmcanzonecasuale_window() {
     guarded("build_frmcanzonecasuale_window", [&] {
         if (!window_) build();
         read_form();
-        set_song_genres(form_, hooks_.song_genres ? hooks_.song_genres() : std::vector<std::string>{},
-                        config_.texts);
-        if (const playout_element* working = hooks_.working_element ? hooks_.working_element() : nullptr)
+        set_song_genres(form_, ports_.genres.song_genres(), config_.texts);
+        if (const playout_element* working = ports_.target.working_element())
             preset_from_request(form_, *working, config_.texts, config_.language_list);
         show_form();
         for (int i = 1; i < kSongRequestChecks; ++i) chkrichiestagenere_Click(i);
         cbrichiestagenere_Click(song_combo::language);
-        show_centred_over(window_, owner_);
+        show_centred_over(window_, ports_.window.owner_window());
     });
 }
 
@@ -303,27 +305,20 @@ void RandomSongWindow::show_form() {
     showing_ = false;
 }
 
-playout_element RandomSongWindow::base_element() const {
-    if (hooks_.request_base) return hooks_.request_base();
-    playout_element empty{};
-    init_object(empty);
-    return empty;
-}
-
 const playout_element& RandomSongWindow::build_random_song_request() {
     read_form();
     request_ = vorna::build_random_song_request(
-        form_, base_element(), config_.texts,
-        static_cast<float>(config_.studio_settings->default_item_duration), hooks_.rules);
+        form_, ports_.target.request_base(), config_.texts,
+        static_cast<float>(config_.studio_settings->default_item_duration), rules_);
     show_form();
-    if (hooks_.request_built) hooks_.request_built(request_);
+    ports_.target.request_built(request_);
     return request_;
 }
 
 void RandomSongWindow::recount() {
     if (!window_ || tabs_->currentIndex() != 0) return;
     build_random_song_request();
-    const std::int32_t n = hooks_.count_request ? hooks_.count_request() : 0;
+    const std::int32_t n = ports_.count ? ports_.count->count_request(request_) : 0;
     count_->setText(QString::number(n));
 }
 
@@ -355,8 +350,9 @@ void RandomSongWindow::tbrichiestagenere_KeyUp(int, int key) {
 }
 
 void RandomSongWindow::cmdcanzonedacartella_Click() {
-    if (hooks_.choose_studio_folder)
-        hooks_.choose_studio_folder(folder_ ? from_qstring(folder_->text()) : std::string());
+    const std::string typed =
+        folder_ && rules_.list_typed_folder ? from_qstring(folder_->text()) : std::string();
+    ports_.folders.show_remote_folders_window(1, typed);
 }
 
 void RandomSongWindow::remote_folder_chosen(const std::string& folder) {
@@ -367,22 +363,29 @@ void RandomSongWindow::random_song_buttons(int button) {
     if (!window_) return;
     if (button == 160) {
         read_form();
-        reset_random_song_form(form_, hooks_.rules.last_reset_check);
+        reset_random_song_form(form_, rules_.last_reset_check);
         show_form();
         for (int i = 1; i < kSongRequestChecks; ++i) chkrichiestagenere_Click(i);
         recount();
     } else if (button == 161) {
         const playout_element request = build_random_song_request();
-        if (hooks_.place_request) hooks_.place_request(request);
+        ports_.target.place_request(request);
         window_->hide();
-        if (hooks_.focus_main_window) hooks_.focus_main_window();
+        focus_owner();
     }
 }
 
 void RandomSongWindow::frmcanzonecasuale_Close(bool& cancel) {
     cancel = true;
     if (window_) window_->hide();
-    if (hooks_.focus_main_window) hooks_.focus_main_window();
+    focus_owner();
+}
+
+void RandomSongWindow::focus_owner() {
+    if (QWidget* owner = ports_.window.owner_window()) {
+        owner->raise();
+        owner->activateWindow();
+    }
 }
 
 }  // namespace vorna

@@ -17,13 +17,13 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "remote/records/element_record.h"
 #include "remote/rotation/random_song_request.h"
+#include "remote/rotation/random_song_target.h"
 #include "remote/settings/settings_state.h"
+#include "remote/songs/song_genres.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,41 +35,33 @@ class QWidget;
 
 namespace vorna {
 
+class Clock;
 class CommandButton;
+class CommandButtonBars;
 class Form;
 class Label;
+class ProgramWindow;
+class RemoteSearchWindows;
 
-struct RandomSongWindowHooks {
-    std::function<void(CommandButton* button)> add_command_button;  // 160 and 161 to the command bars
-    // The song genres of the archive, refreshed (CanzoneContaGeneri).
-    std::function<std::vector<std::string>()> song_genres;
-    // The rows of the song archive's list (the count shown before the first recount).
-    std::function<std::int32_t()> song_rows;
-    // The rotation's count of the request last built (request_built). Empty: the count is not shown.
-    std::function<std::int32_t()> count_request;
-    // Where a request comes from and goes. request_base: the element a request is built on (the one
-    // replaced, else the empty element); empty: the empty element. working_element: the insert's
-    // working element, whose random-song request the window opens on (nullptr none). request_built:
-    // every request built from the controls. place_request: button 161, the request where the insert
-    // was asked for (the window is hidden afterwards).
-    std::function<playout_element()> request_base;
-    std::function<const playout_element*()> working_element;
-    std::function<void(const playout_element& request)> request_built;
-    std::function<void(const playout_element& request)> place_request;
-    // cmdcanzonedacartella: the studio-folders window for this window, given the folder box's text
-    // (the accepted folder comes back through remote_folder_chosen).
-    std::function<void(const std::string& typed)> choose_studio_folder;
-    std::function<void()> focus_main_window;
-    std::function<double()> now;  // the clock's date-time (the years of the combos)
-    RandomSongRules rules;
+// What the window works through.
+struct RandomSongWindowPorts {
+    ProgramWindow& window;     // the dialog's owner, and the window the focus returns to
+    CommandButtonBars& bars;   // 160 and 161
+    SongGenres& genres;        // the genre combos, refreshed on every opening
+    RandomSongTarget& target;  // where a request comes from and goes
+    // cmdcanzonedacartella: the studio-folders window for tag 1 (the accepted folder comes back through
+    // remote_folder_chosen).
+    RemoteSearchWindows& folders;
+    const Clock& clock;  // the date-time (the years of the combos)
+    // The count of the request last built; may be null (a program without a song archive): then the
+    // count is not shown.
+    RandomSongCount* count = nullptr;
 };
 
 class RandomSongWindow final : public QObject {
 public:
-    RandomSongWindow(SettingsState& config, QWidget* owner, RandomSongWindowHooks hooks = {});
+    RandomSongWindow(SettingsState& config, RandomSongWindowPorts ports, RandomSongRules rules = {});
     ~RandomSongWindow() override;
-    // The window the dialog belongs to (the main window, once it exists).
-    void set_owner(QWidget* owner) { owner_ = owner; }
 
     // build_frmcanzonecasuale_window: builds the window on its first use, fills and shows it.
     void build_frmcanzonecasuale_window();
@@ -84,7 +76,7 @@ public:
     void frmcanzonecasuale_Close(bool& cancel);
     void remote_folder_chosen(const std::string& folder);
 
-    // build_random_song_request: the request from the controls (also given to request_built).
+    // build_random_song_request: the request from the controls (also given to the target).
     const playout_element& build_random_song_request();
     // The count of the rotation (page 1 only).
     void recount();
@@ -106,11 +98,11 @@ private:
     void read_form();
     void show_form();
     void show_combo(int index);
-    playout_element base_element() const;
+    void focus_owner();
 
     SettingsState& config_;
-    QPointer<QWidget> owner_;
-    RandomSongWindowHooks hooks_;
+    RandomSongWindowPorts ports_;
+    RandomSongRules rules_;
     RandomSongForm form_;
     playout_element request_{};
     QPointer<Form> window_;

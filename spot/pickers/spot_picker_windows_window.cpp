@@ -53,6 +53,30 @@ QComboBox* two_digit_combo(QWidget* parent, int index, int count) {
     return c;
 }
 
+// The spot program's side of the random-song window: a request is built on the break target's empty
+// element (element template 0) and placed by the pickers' owner; the studio's genres come from the
+// studio's lists, the folders window from the shell (once it has given it).
+class SpotRandomSongSide final : public RandomSongTarget, public RemoteSearchWindows {
+public:
+    SpotRandomSongSide(SpotPickers& placing, RemoteSearchWindows* const& folders, const SpotDataTables& spot)
+        : placing_(placing), folders_(folders), spot_(spot) {}
+
+    playout_element request_base() const override { return spot_.element_template[0]; }
+    const playout_element* working_element() const override { return nullptr; }
+    void request_built(const playout_element&) override {}
+    void place_request(const playout_element& request) override { placing_.confirm_random_song(request); }
+    // The window asks only for the folders window.
+    void show_remote_search_window() override {}
+    void show_remote_folders_window(int, const std::string& folder) override {
+        if (folders_) folders_->show_remote_folders_window(1, folder);
+    }
+
+private:
+    SpotPickers& placing_;
+    RemoteSearchWindows* const& folders_;
+    const SpotDataTables& spot_;
+};
+
 }  // namespace
 
 struct SpotPickerWindows::Controls {
@@ -71,6 +95,8 @@ struct SpotPickerWindows::Controls {
     QPointer<Form> random;
     QTabWidget* tabs = nullptr;
     QLineEdit* folder = nullptr;
+
+    std::unique_ptr<SpotRandomSongSide> song_side;  // outlives the random-song window
 };
 
 SpotPickerWindows::SpotPickerWindows(SpotMainWindow& main, SpotDataTables& spot, BreakTables& breaks,
@@ -397,28 +423,16 @@ void SpotPickerWindows::build_sceltacasuali_window() {
 void SpotPickerWindows::build_frmcanzonecasuale_window() {
     guarded("build_frmcanzonecasuale_window", [&] {
         if (!song_) {
-            RandomSongWindowHooks h;
-            h.add_command_button = [this](CommandButton* b) { main_.add_command_button(b); };
             // The spot program keeps the studio's genres (genre_name_list); it has no song archive to
             // count the request against.
-            h.song_genres = [this] { return ports_.lists.song_genres(); };
-            h.request_base = [this] { return spot_.element_template[0]; };
-            h.place_request = [this](const playout_element& request) {
-                ports_.placing.confirm_random_song(request);
-            };
-            h.choose_studio_folder = [this](const std::string& typed) {
-                if (studio_folders_) studio_folders_->show_remote_folders_window(1, typed);
-            };
-            h.focus_main_window = [this] {
-                if (QWidget* w = main_.form()) {
-                    w->raise();
-                    w->activateWindow();
-                }
-            };
-            h.now = [] { return app_clock().now(); };
-            h.rules.swap_reversed_ranges = true;
-            h.rules.last_reset_check = 6;
-            song_ = std::make_unique<RandomSongWindow>(config_, main_.form(), std::move(h));
+            c_->song_side = std::make_unique<SpotRandomSongSide>(ports_.placing, studio_folders_, spot_);
+            SpotRandomSongSide& side = *c_->song_side;
+            RandomSongRules rules;
+            rules.swap_reversed_ranges = true;
+            rules.last_reset_check = 6;
+            rules.list_typed_folder = true;
+            song_ = std::make_unique<RandomSongWindow>(
+                config_, RandomSongWindowPorts{main_, main_, ports_.lists, side, side, app_clock(), nullptr}, rules);
         }
         song_->build_frmcanzonecasuale_window();
     });

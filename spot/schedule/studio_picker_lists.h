@@ -5,18 +5,17 @@
 // Threading contract: user-interface thread only (the tables belong to the program's state).
 #pragma once
 
-#include <string>
-#include <vector>
+#include "remote/songs/song_genres.h"
 
 namespace vorna {
 
-class StudioPickerLists {
+// Its song_genres() reads VornaGenres.dat again (CanzoneCaricaGeneri), then gives the genre names in
+// use, in their order.
+class StudioPickerLists : public SongGenres {
 public:
     // VornaCacheUrl.dat read again into the URL table (load_url_table: a refused file leaves the table
     // as it was).
     virtual void reload_url_table() = 0;
-    // VornaGenres.dat read again (CanzoneCaricaGeneri), then the genre names in use, in their order.
-    virtual std::vector<std::string> song_genres() = 0;
 
 protected:
     ~StudioPickerLists() = default;

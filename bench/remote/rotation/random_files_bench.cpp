@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
+#include "platform/core/clock.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "remote/main/main_pages.h"
 #include "remote/rotation/random_files_rows.h"
 #include "remote/rotation/random_files_window.h"
 #include "remote/rotation/random_tables.h"
+#include "remote/settings/command_button_bars.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_tables.h"
 
@@ -45,11 +48,24 @@ struct Catalogue {
     }
 };
 
+// The window alone: no command bars, no main window's pages.
+struct NoBars final : CommandButtonBars {
+    void add_command_button(CommandButton*) override {}
+};
+struct NoPages final : MainPages {
+    void show_page(int) override {}
+    int shown_page() const override { return 0; }
+    void maintab_Change() override {}
+};
+
 struct Page {
     Catalogue c;
     QWidget host;
+    NoBars bars;
+    NoPages pages;
+    ManualClock clock{kNow};
     RandomFilesWindow window;
-    Page() : window(c.random, c.archive, c.config.texts, nullptr, {nullptr, [] { return kNow; }, nullptr}) {
+    Page() : window(c.random, c.archive, c.config.texts, nullptr, {bars, pages, clock, nullptr}) {
         host.resize(1200, 700);
         window.build_editacasuali_window(&host);
     }

@@ -418,6 +418,34 @@ TEST_F(RotationWindowsTest, TheStudioFolderAcceptedInTheFoldersWindowFillsTheCho
     EXPECT_EQ(read_field(program->state().config.settings->last_folder[39]), "C:\\Beds\\");
 }
 
+// The folder buttons of the chooser and of the random-song window open the studio's folders window
+// for their own box.
+TEST_F(RotationWindowsTest, EachFolderButtonOpensTheFoldersWindowWhoseAcceptFillsItsOwnBox) {
+    ProgramStudioLink& link = *program->part<ProgramStudioLink>();
+    struct Case {
+        int menu_code;
+        const char* button;
+        std::string folder;
+    };
+    for (const Case& c : {Case{5, "cmdcasualedacartella", "C:\\Beds\\"},
+                          Case{10, "cmdcanzonedacartella", "D:\\Songs\\Rock\\"}}) {
+        playlists->playlistmenu(c.menu_code);
+        QWidget* window = c.menu_code == 5 ? static_cast<QWidget*>(rotation->chooser().sceltacasuali())
+                                           : rotation->song_window().frmcanzonecasuale();
+        ASSERT_NE(window, nullptr) << c.button;
+        find_control<QPushButton>(window, c.button)->click();
+        QWidget* folders = link.remote_folders_window();
+        ASSERT_NE(folders, nullptr) << c.button;
+        EXPECT_TRUE(folders->isVisible()) << c.button;
+        link.link().search().set_remote_folder_path(c.folder);
+        folders->findChild<QPushButton*>("cmdaccettacartellaremota")->click();
+        QLineEdit* box =
+            c.menu_code == 5 ? rotation->chooser().folder_box() : rotation->song_window().folder_box();
+        EXPECT_EQ(box->text().toStdString(), c.folder) << c.button;
+    }
+    EXPECT_EQ(rotation->chooser().folder_box()->text().toStdString(), "C:\\Beds\\") << "each box its own";
+}
+
 TEST_F(RotationWindowsTest, TheChooserPutsARandomFileElementIntoTheEditList) {
     for (std::int32_t i = 1; i <= 3; ++i)
         category(i, "j" + std::to_string(i) + ".mp3", i == 3 ? "NEWS" : "JIN").entry_duration =

@@ -25,7 +25,12 @@ protected:
     int displays = 0, timer_starts = 0;
     bool timer_running = false;
     // The message window, the studio link, the random-files list and the refresh timer.
-    struct Program final : OperatorMessages, StudioSender, RandomFilesList, RefreshTimer {
+    std::vector<std::pair<std::int32_t, int>> added_rows;
+    struct Program final : OperatorMessages,
+                           StudioSender,
+                           RandomFilesList,
+                           RefreshTimer,
+                           RandomFilesSelection {
         RandomCatalogueTest& t;
         explicit Program(RandomCatalogueTest& test) : t(test) {}
         void show_message(const std::string& title, const std::string&, int) override {
@@ -37,6 +42,15 @@ protected:
         void refresh_categories(std::span<const std::int32_t> rows) override {
             t.refreshes.emplace_back(rows.begin(), rows.end());
         }
+        std::vector<std::int32_t> selected_entries() const override { return {}; }
+        std::string shown_name(std::int32_t) const override { return {}; }
+        void select_all() override {}
+        void clear_selection() override {}
+        void add_selected_row(std::int32_t index, int icon) override {
+            t.added_rows.emplace_back(index, icon);
+        }
+        void remove_row(std::int32_t) override {}
+        void show_row(std::int32_t) override {}
         bool refresh_running() const override { return t.timer_running; }
         void start_refresh() override {
             ++t.timer_starts;
@@ -47,9 +61,9 @@ protected:
 
     void SetUp() override {
         RotationFixture::SetUp();
-        catalogue =
-            std::make_unique<RandomCatalogue>(state.random, state.config.texts, app(),
-                                              RandomCataloguePorts{&program, &program, &program, &program});
+        catalogue = std::make_unique<RandomCatalogue>(
+            state.random, state.config.texts, app(),
+            RandomCataloguePorts{&program, &program, &program, &program, &program});
     }
     void fire_timer() {
         timer_running = false;
@@ -199,6 +213,47 @@ TEST_F(RandomCatalogueTest, TheCodeListIsDistinctCaseSensitiveSortedAndCappedAt5
     EXPECT_EQ(codes[0], "c1002");
     EXPECT_EQ(codes[511], "c1513") << "the first 512 met, sorted";
     EXPECT_EQ(codes[512], "");
+}
+
+TEST_F(RandomCatalogueTest, AFileAddedFromElsewhereTakesTheFirstFreeCategoryWithItsKindAndPicture) {
+    struct Case {
+        std::string name;
+        std::uint8_t kind;
+        int icon;
+    };
+    state.random.random_table[1].entry_kind = 4;
+    write_field(state.random.random_table[1].entry_name, "first.mp3");
+    const std::vector<Case> cases{{"Morning.MPL", 2, 10}, {"clip.mp4", 4, 50}, {"song.flac", 4, 1}};
+    playout_element e{};
+    e.cue_points.start = 1.5f;
+    e.cue_points.end = 31.5f;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const auto index = static_cast<std::int32_t>(k + 2);
+        catalogue->add_random_category(e, cases[k].name);
+        const random_category_record& r = state.random.random_table[static_cast<std::size_t>(index)];
+        EXPECT_EQ(r.entry_kind, cases[k].kind) << cases[k].name;
+        EXPECT_EQ(read_field(r.entry_name), cases[k].name);
+        EXPECT_EQ(r.entry_duration, 30.0f);
+        EXPECT_EQ(r.entry_rule.day_flags, 127);
+        EXPECT_EQ(r.entry_rule.month_mask, 4095);
+        ASSERT_EQ(added_rows.size(), k + 1);
+        EXPECT_EQ(added_rows.back(), std::make_pair(index, cases[k].icon)) << cases[k].name;
+        ASSERT_EQ(sent.size(), k + 1);
+        EXPECT_EQ(static_cast<std::uint8_t>(sent.back()[1]), CMD_RANDOM_CATEGORY);
+        random_category_record on_wire{};
+        std::memcpy(&on_wire, sent.back().data() + 2, sizeof on_wire);
+        EXPECT_EQ(on_wire.own_index, index);
+    }
+    EXPECT_EQ(displays, 3);
+    EXPECT_TRUE(titles.empty());
+
+    // A full table adds nothing and says so.
+    for (std::size_t i = 1; i <= kRandomCategories; ++i)
+        if (state.random.random_table[i].entry_kind == 0) state.random.random_table[i].entry_state = -1;
+    catalogue->add_random_category(e, "late.mp3");
+    EXPECT_EQ(added_rows.size(), cases.size());
+    EXPECT_EQ(sent.size(), cases.size());
+    EXPECT_EQ(titles, std::vector<std::string>{state.config.texts.text(5)});
 }
 
 }  // namespace

@@ -19,14 +19,17 @@
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
-#include "remote/records/command_codes.h"
-#include "remote/records/element_ops.h"
 #include "remote/app/remote_search_places.h"
 #include "remote/main/main_pages.h"
 #include "remote/playlists/element_list_edits.h"
+#include "remote/records/command_codes.h"
+#include "remote/records/element_ops.h"
+#include "remote/rotation/random_catalogue.h"
 #include "remote/rotation/random_files_selection.h"
 #include "remote/settings/operator_progress.h"
+#include "remote/studiolink/record_senders.h"
 #include "remote/studiolink/remote_search.h"
+#include "support/message_fakes.h"
 
 using namespace vorna;
 using namespace vorna::test;
@@ -66,9 +69,15 @@ protected:
             link->set_command(code, [this](const LinkCommand& c) { search->folder_list_reply(c); });
         for (const std::uint8_t code : {CMD_REMOTE_SEARCH, CMD_REMOTE_SEARCH_MORE, CMD_REMOTE_SEARCH_END})
             link->set_command(code, [this](const LinkCommand& c) { search->remote_search_reply(c); });
-        random_table.resize(5001);
-        places = std::make_unique<PageHitDestination>(*link, pages, &lists, insert_position, random_table,
-                                                      &random_rows, nullptr);
+        random = std::make_unique<RandomTables>();
+        texts.set(5, "T5");
+        texts.set(320, "T320");
+        messages.shown = [this](const std::string& title, const std::string& text, int kind) {
+            shown_messages.push_back({title, text, kind});
+        };
+        catalogue = std::make_unique<RandomCatalogue>(
+            *random, texts, app(), RandomCataloguePorts{&messages, &sender, nullptr, nullptr, &random_rows});
+        places = std::make_unique<PageHitDestination>(pages, &lists, insert_position, catalogue.get());
         search = std::make_unique<RemoteSearch>(*link, session.shared_element_buffer);
         search->set_progress(&progress);
         search->set_hit_ports(&sources, places.get());
@@ -165,6 +174,12 @@ protected:
         void show_row(std::int32_t) override {}
         std::vector<std::string>& calls;
     };
+    // The studio link's sending as the program's link does it.
+    struct LinkSender final : StudioSender {
+        explicit LinkSender(std::unique_ptr<ConnectionSlots>& link) : link(link) {}
+        void send_to_studio(std::string payload) override { send_composed(*link, payload); }
+        std::unique_ptr<ConnectionSlots>& link;
+    };
     struct FolderChoice final : RemoteFolderChoice {
         explicit FolderChoice(std::vector<std::string>& calls) : calls(calls) {}
         void remote_folder_chosen(int tag, const std::string& f) override {
@@ -175,7 +190,12 @@ protected:
 
     std::unique_ptr<RemoteSearch> search;
     MemoryResultRows results, folders;
-    std::vector<random_category_record> random_table;
+    std::unique_ptr<RandomTables> random;
+    LanguageTexts texts;
+    FakeMessages messages;
+    std::vector<FakeHost::Shown> shown_messages;
+    LinkSender sender{link};
+    std::unique_ptr<RandomCatalogue> catalogue;
     int main_tab = 2;
     std::int32_t insert_position = 1;
     std::vector<std::pair<int, playout_element>> inserted;
@@ -357,8 +377,8 @@ TEST_F(Search, ALateAnswerDoesNotCompleteTheNextHit) {
 
 TEST_F(Search, TheRandomFilesTabMakesNewCategoriesOnce) {
     connect();
-    const std::size_t shown = host.messages().size();
     main_tab = 3;
+    auto& random_table = random->random_table;
     random_table[1].entry_kind = 4;
     write_field(random_table[1].entry_name, "taken.mp3");
     random_table[2].entry_state = -1;  // unusable
@@ -386,9 +406,10 @@ TEST_F(Search, TheRandomFilesTabMakesNewCategoriesOnce) {
     std::memcpy(&on_wire, sent->parameters.data(), std::min(sent->parameters.size(), sizeof on_wire));
     EXPECT_EQ(on_wire.own_index, 3);
     EXPECT_EQ(read_field(on_wire.entry_name), "local.mp3");
-    ASSERT_EQ(host.messages().size(), shown + 1);
-    EXPECT_EQ(host.messages().back().title, "T5");
-    EXPECT_EQ(host.messages().back().text, "taken.mp3\r\nT320");
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages.back().title, "T5");
+    EXPECT_EQ(shown_messages.back().text, "taken.mp3\r\nT320");
+    EXPECT_EQ(shown_messages.back().kind, 0);
     EXPECT_EQ(random_table[4].entry_kind, 0);
 }
 
