@@ -352,10 +352,10 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     });
 }
 
-void ProgramStudioLink::require(PortNeeds& needs) const {
-    needs.need<DownloadProgress>("Studio link");
-    needs.need<MessageWindowHiding>("Studio link");
-}
+// The download window and the message window are the program's windows (the pre-listen part provides
+// them); the link places and hides them where they exist, and a link started without them (its own
+// tests compose it alone) connects and transfers all the same, so it declares no need of them.
+void ProgramStudioLink::require(PortNeeds&) const {}
 
 void ProgramStudioLink::wire(RemoteProgram& program) {
     PortRegistry& ports = program.ports();
