@@ -275,8 +275,14 @@ void ProgramRotation::register_handlers(RemoteProgram& program) {
                                   [this](int number, int) { song_window_->random_song_buttons(number); });
     program.list_commands().on(list_number::random_files,
                                [this](int command) { commands_->pulsanticasuali(command); });
-    program.menu_commands().on(700, [this] { commands_->pulsanticasuali(80); });
-    program.menu_commands().on(702, [this] { commands_->pulsanticasuali(0); });
+    program.menu_commands().on(700, [this] {
+        files_window();
+        commands_->pulsanticasuali(80);
+    });
+    program.menu_commands().on(702, [this] {
+        files_window();
+        commands_->pulsanticasuali(0);
+    });
 
     program.received_files().on(kStudioPickKind, [this](const std::string& folder, const std::string& name) {
         studio_random_file(folder, name);
@@ -301,7 +307,9 @@ bool ProgramRotation::save_entry_edits(std::int32_t index, const RandomEntryEdit
     return catalogue_->save_entry_edits(index, edits);
 }
 void ProgramRotation::add_random_category(const playout_element& element, const std::string& name) {
-    if (catalogue_) catalogue_->add_random_category(element, name);
+    if (!catalogue_) return;
+    files_window();  // the added category becomes a ticked row of the list
+    catalogue_->add_random_category(element, name);
 }
 float ProgramRotation::genera_casuale(playout_element& element, int mode) {
     return draw_->genera_casuale(element, mode);
@@ -363,11 +371,8 @@ void ProgramRotation::start_refresh() {
 
 void ProgramRotation::startup(StartupStep step) {
     if (step == StartupStep::work_windows) {
-        if (MainWindow* main = program_->main_window(); main && main->page(3)) {
-            files_window_->build_editacasuali_window(main->page(3));
-            frame_->list_views.adopt_list_view(list_number::random_files, files_window_->list());
-            files_window_->casuali_display(true);
-        }
+        if (MainWindow* main = program_->main_window(); main && main->page(3))
+            main->set_page_builder(3, [this] { build_files_window(); });
         return;
     }
     if (step != StartupStep::timers) return;
@@ -376,6 +381,22 @@ void ProgramRotation::startup(StartupStep step) {
         aggiornalistacasuali_->set_enabled(false);  // one shot
         catalogue_->aggiornalistacasuali_Timer();
     });
+}
+
+RandomFilesWindow& ProgramRotation::files_window() {
+    if (!files_window_->editacasuali())
+        if (MainWindow* main = program_ ? program_->main_window() : nullptr) main->build_page(3);
+    return *files_window_;
+}
+
+void ProgramRotation::build_files_window() {
+    MainWindow* main = program_->main_window();
+    if (!main || !main->page(3)) return;
+    files_window_->build_editacasuali_window(main->page(3));
+    frame_->list_views.adopt_list_view(list_number::random_files, files_window_->list());
+    // What the catalogue loaded or the studio sent meanwhile, with the count in the caption.
+    files_window_->casuali_display(true);
+    program_->work_window_built();
 }
 
 void ProgramRotation::studio_random_file(const std::string& folder, const std::string& name) {
@@ -399,6 +420,7 @@ void ProgramRotation::remote_folder_chosen(int tag, const std::string& folder) {
 }
 
 void ProgramRotation::random_files_button(int number) {
+    files_window();
     if (number == 80 || number == 81) {
         // The second pass: the file chooser's answer.
         if (const std::string chosen = files_window_->take_chosen_files(number); !chosen.empty()) {

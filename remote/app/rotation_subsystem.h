@@ -15,7 +15,8 @@
 // archive's SongTableIndex, SongRecordEdits and HitListCount, the pre-listen window's PrelistenWindow
 // and the configuration's FolderDirectory.
 //
-// The windows: the random-files window editacasuali on the main window's third page (list 22, the
+// The windows: the random-files window editacasuali on the main window's third page, built when the
+// page is first shown or a command needs it, else in the idle turns after the first paint (list 22, the
 // command-bar buttons 80-89, the right-click commands of list 22 and the menu entries 700 and 702 run
 // pulsanticasuali), its category editor freditacasuale, the random-file chooser sceltacasuali (the
 // playlist menu's code 5; its confirm button 165 belongs to the command bars) and the random-song
@@ -202,7 +203,8 @@ public:
     RotationEngine& engine() { return *engine_; }
     RandomFolderPicker& folders() { return *folders_; }
     NamedTimer* aggiornalistacasuali() const { return aggiornalistacasuali_.get(); }
-    RandomFilesWindow& files_window() { return *files_window_; }
+    // The random-files window, built first when its page has not been built yet.
+    RandomFilesWindow& files_window();
     RandomFileCommands& commands() { return *commands_; }
     RandomCategoryWindow& category_window() { return *category_window_; }
     RandomFileChooserWindow& chooser() { return *chooser_; }
@@ -216,6 +218,8 @@ public:
 
 private:
     void make_models(RemoteProgram& program);
+    // The random-files window over page 3, showing the catalogue's rows as they are now.
+    void build_files_window();
     void register_handlers(RemoteProgram& program);
     // A received file of kind 30: the draw whose connection received it takes it.
     void studio_random_file(const std::string& folder, const std::string& name);

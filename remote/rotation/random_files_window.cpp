@@ -192,6 +192,8 @@ void RandomFilesWindow::build_editacasuali_window(QWidget* page) {
         grid->setContentsMargins(2, 2, 2, 2);
         grid->setSpacing(4);
 
+        shown_rows_.assign(kRandomFileRowsMax + 1, RandomFileRow{});
+        shown_known_.assign(kRandomFileRowsMax + 1, 0);
         auto* list = new ListView(w);
         list_ = list;
         name_control(list, "playlistview", list_number::random_files);

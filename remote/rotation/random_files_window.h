@@ -130,8 +130,9 @@ private:
     QComboBox* filter_ = nullptr;
     QLineEdit* search_ = nullptr;
     std::array<QPointer<CommandButton>, 10> buttons_;  // 80..89
-    std::vector<RandomFileRow> shown_rows_ = std::vector<RandomFileRow>(kRandomFileRowsMax + 1);
-    std::vector<std::uint8_t> shown_known_ = std::vector<std::uint8_t>(kRandomFileRowsMax + 1, 0);
+    // By entry index, made with the list.
+    std::vector<RandomFileRow> shown_rows_;
+    std::vector<std::uint8_t> shown_known_;
     bool refreshing_ = false;
 };
 

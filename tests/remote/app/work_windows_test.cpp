@@ -13,11 +13,14 @@
 #include "platform/text/fixed_field.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/remote_wiring.h"
+#include "remote/app/rotation_subsystem.h"
 #include "remote/app/streams_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/media/url_list_window.h"
 #include "remote/playlists/element_list_display.h"
 #include "remote/records/list_numbers.h"
+#include "remote/rotation/random_files_rows.h"
+#include "remote/rotation/random_files_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 
@@ -33,6 +36,7 @@ struct PageWindow {
 constexpr PageWindow kPageWindows[] = {
     {1, "songlist", "frfiltrocanzoni"},
     {2, "editascaletta", "pltab"},
+    {3, "editacasuali", "tbricercacasuali"},
     {4, "editaurl", "tbricercaurl"},
     {5, "frplaylistmanuali", "elencogruppi"},
 };
@@ -111,6 +115,14 @@ TEST_F(WorkWindowsTest, WhatTheListsTookBeforeTheirWindowsIsOnShow) {
         write_field(e.file_name, "file" + std::to_string(place) + ".mp3");
     }
     program->ports().find<ElementListDisplay>()->display_playlist(1);
+    // Two random-file categories in the catalogue, told to the list before its window was built.
+    for (std::int32_t i : {1, 2}) {
+        random_category_record& r = state.random.random_table[static_cast<std::size_t>(i)];
+        r.entry_kind = 4;
+        write_field(r.entry_name, "jingle" + std::to_string(i) + ".mp3");
+        r.entry_rule = {0xFFFFFF, 127, 4095, 0, 0};
+    }
+    program->ports().find<RandomFilesList>()->casuali_display(true);
 
     win->maintab()->show();
     ListView* songs = program->playlistview()(list_number::songs);
@@ -124,6 +136,15 @@ TEST_F(WorkWindowsTest, WhatTheListsTookBeforeTheirWindowsIsOnShow) {
     ASSERT_GE(edit->rows().row_count(), 2);
     EXPECT_NE(edit->rows().row_text(0).indexOf("file1"), -1) << edit->rows().row_text(0).toStdString();
     EXPECT_NE(edit->rows().row_text(1).indexOf("file2"), -1) << edit->rows().row_text(1).toStdString();
+    win->show_page(3);
+    ListView* random = program->playlistview()(list_number::random_files);
+    ASSERT_NE(random, nullptr);
+    EXPECT_TRUE(win->page(3)->isAncestorOf(random));
+    ASSERT_EQ(random->rows().row_count(), 2);
+    EXPECT_EQ(random->rows().text(0, 0), "jingle1.mp3");
+    EXPECT_EQ(random->rows().text(1, 0), "jingle2.mp3");
+    EXPECT_EQ(program->part<ProgramRotation>()->files_window().caption(),
+              random_files_caption(2, program->texts()));
     win->show_page(4);
     ListView* urls = program->part<ProgramStreams>()->url_list_window()->list();
     ASSERT_NE(urls, nullptr);
