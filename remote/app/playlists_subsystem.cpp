@@ -220,16 +220,16 @@ void ProgramPlaylists::make_lists(RemoteProgram& program) {
     RemoteState& state = program.state();
     ElementMedia& media = found<ElementMedia>(program);
     properties_text_ = std::make_unique<ListPropertiesText>(state.config, media);
-    describer_ = std::make_unique<ListElementDescriber>(PlaylistTables::of(state), media,
-                                                        found<RequestTexts>(program), *texts_, *properties_text_);
-    const ListFilePorts file_ports{media,        *describer_, *lengths_,          *calendar_,
+    describer_ = std::make_unique<ListElementDescriber>(
+        PlaylistTables::of(state), media, found<RequestTexts>(program), *texts_, *properties_text_);
+    const ListFilePorts file_ports{media,          *describer_,      *lengths_, *calendar_,
                                    *placeholders_, shown_messages(), *progress_};
     breaks_ = std::make_unique<CommercialBreaks>(BreakFileTables::of(state), file_ports);
     times_ = std::make_unique<ListStartTimes>(PlaylistTables::of(state), *breaks_);
     StudioUploads& uploads = found<StudioUploads>(program);
     lists_ = std::make_unique<Playlists>(
-        PlaylistTables::of(state),
-        ElementListPorts{*describer_, *times_, *lengths_, *properties_text_, media, uploads, shown_messages()});
+        PlaylistTables::of(state), ElementListPorts{*describer_, *times_, *lengths_, *properties_text_, media,
+                                                    uploads, shown_messages()});
     PlaylistFileParts parts{found<RandomDraw>(program), found<SongPlayStatistics>(program), uploads};
     parts.edits = lists_.get();
     parts.display = lists_.get();
@@ -260,7 +260,9 @@ void ProgramPlaylists::make_views(RemoteProgram& program) {
     hooks.stop_song_list_timer = [&song_list] { song_list.stop_song_list_timer(); };
     hooks.restart_song_list_timer = [&song_list] { song_list.restart_song_list_timer(); };
     hooks.show_midstream_entry = [&prelisten](int entry) { prelisten.show_midstream_entry(entry); };
-    hooks.imgmidstream_KeyPress = [&prelisten](int entry, int key) { prelisten.imgmidstream_KeyPress(entry, key); };
+    hooks.imgmidstream_KeyPress = [&prelisten](int entry, int key) {
+        prelisten.imgmidstream_KeyPress(entry, key);
+    };
     hooks.cipher_key = program.options().password_key;
     views_ = std::make_unique<PlaylistViews>(*lists_, found<ElementMedia>(program), shown_messages(),
                                              *placeholders_, std::move(hooks));
@@ -268,22 +270,12 @@ void ProgramPlaylists::make_views(RemoteProgram& program) {
 
 void ProgramPlaylists::make_menu_and_popups(RemoteProgram& program) {
     menu_ = std::make_unique<PlaylistMenu>(
-        *lists_, PlaylistMenuPorts{*choosers_,
-                                   found<FolderDirectory>(program),
-                                   *files_,
-                                   *placeholders_,
-                                   found<ElementMedia>(program),
-                                   found<RandomWindows>(program),
-                                   *pages_,
-                                   found<SpeechWindows>(program),
-                                   found<SongListRefresh>(program),
-                                   *this,
-                                   found<RecorderWindows>(program),
-                                   found<VideoSiteImport>(program),
-                                   found<PrelistenWindow>(program),
-                                   found<AudioEditing>(program),
-                                   found<StudioUploads>(program),
-                                   found<AiRequests>(program)});
+        *lists_, PlaylistMenuPorts{*choosers_, found<FolderDirectory>(program), *files_, *placeholders_,
+                                   found<ElementMedia>(program), found<RandomWindows>(program), *pages_,
+                                   found<SpeechWindows>(program), found<SongListRefresh>(program), *this,
+                                   found<RecorderWindows>(program), found<VideoSiteImport>(program),
+                                   found<PrelistenWindow>(program), found<AudioEditing>(program),
+                                   found<StudioUploads>(program), found<AiRequests>(program)});
     popups_ =
         std::make_unique<InsertPopups>(*lists_, *menu_, *choosers_, found<RemoteSearchWindows>(program));
 }
@@ -292,15 +284,16 @@ void ProgramPlaylists::make_editor(RemoteProgram& program) {
     RemoteState& state = program.state();
     editing_ = std::make_unique<PlaylistEditing>(
         PlaylistTables::of(state), state.archive, *lists_, *files_,
-        PlaylistEditorPorts{*editor_questions_, *window_, shown_messages(), *progress_, *pages_, *placeholders_,
-                            found<ElementMedia>(program), found<RequestTexts>(program),
+        PlaylistEditorPorts{*editor_questions_, *window_, shown_messages(), *progress_, *pages_,
+                            *placeholders_, found<ElementMedia>(program), found<RequestTexts>(program),
                             found<SongRotation>(program), found<SongTableIndex>(program),
                             found<CsvExports>(program), found<SongCovers>(program),
                             found<StudioUploads>(program), found<StudioConnection>(program)});
     times_->set_editor(editing_.get());
     files_->set_events(editing_.get());
-    groups_ = std::make_unique<LiveGroups>(PlaylistTables::of(state), *lists_, *files_,
-                                           LiveGroupPorts{*live_questions_, shown_messages(), found<ElementMedia>(program)});
+    groups_ = std::make_unique<LiveGroups>(
+        PlaylistTables::of(state), *lists_, *files_,
+        LiveGroupPorts{*live_questions_, shown_messages(), found<ElementMedia>(program)});
 }
 
 void ProgramPlaylists::open_properties_window(const std::string& title, const playout_element& element) {
@@ -374,7 +367,7 @@ void ProgramPlaylists::build_editor_window() {
     MainWindow* main = program_->main_window();
     RemoteProgram& program = *program_;
     PlaylistEditorWindowHooks e;
-    e.add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+    e.bars = &program.command_bars();
     e.create_element_list = [this](int list, QWidget* parent) { return create_element_list(list, parent); };
     e.open_date_picker = [this](int label, std::int32_t day, std::function<void(int, std::int32_t)> then) {
         open_date_picker(label, day, std::move(then));
@@ -407,7 +400,7 @@ void ProgramPlaylists::build_live_list_window() {
     MainWindow* main = program_->main_window();
     RemoteProgram& program = *program_;
     LiveListWindowHooks l;
-    l.add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+    l.bars = &program.command_bars();
     l.create_element_list = [this](int list, QWidget* parent) { return create_element_list(list, parent); };
     live_window_ =
         std::make_unique<LiveListWindow>(program.texts(), main ? main->page(5) : nullptr, std::move(l));
@@ -431,7 +424,7 @@ void ProgramPlaylists::build_event_window() {
     if (!event_window_) {
         RemoteProgram& program = *program_;
         EventWindowHooks h;
-        h.add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+        h.bars = &program.command_bars();
         h.desktop_windows = [this] { return desktop_windows_(); };
         MainWindow* w = program.main_window();
         event_window_ = std::make_unique<EventWindow>(
@@ -492,13 +485,17 @@ void ProgramPlaylists::clear_live_list_title() {
     if (live_window_) live_window_->set_group_name("");
 }
 
-void ProgramPlaylists::ask_save_live_list(const std::string& title) { groups_->chiedisalvarelistadalvivo(title); }
+void ProgramPlaylists::ask_save_live_list(const std::string& title) {
+    groups_->chiedisalvarelistadalvivo(title);
+}
 
 void ProgramPlaylists::aggiorna_elenco_gruppi() {
     if (live_window_) live_window_->aggiorna_elenco_gruppi();
 }
 
-void ProgramPlaylists::group_deleted(const std::string& path, int answer) { groups_->group_deleted(path, answer); }
+void ProgramPlaylists::group_deleted(const std::string& path, int answer) {
+    groups_->group_deleted(path, answer);
+}
 
 void ProgramPlaylists::display_playlist(int list) { lists_->display_playlist(list); }
 

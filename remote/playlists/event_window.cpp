@@ -25,6 +25,7 @@
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/text_upper.h"
 #include "remote/settings/chooser_requests.h"
+#include "remote/settings/command_button_bars.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/operator_messages.h"
@@ -42,7 +43,6 @@ QString text_of(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(
 }  // namespace
 
 EventWindowHooks::EventWindowHooks() {
-    add_button = [](CommandButton*) {};
     desktop_windows = [] { return vorna::desktop_windows(); };
 }
 
@@ -62,7 +62,11 @@ struct EventWindow::Controls {
 
 EventWindow::EventWindow(PlaylistTables state, QWidget* main_window, EventWindowPorts ports,
                          EventWindowHooks hooks)
-    : state_(state), main_(main_window), ports_(ports), hooks_(std::move(hooks)), c_(std::make_unique<Controls>()) {}
+    : state_(state),
+      main_(main_window),
+      ports_(ports),
+      hooks_(std::move(hooks)),
+      c_(std::make_unique<Controls>()) {}
 
 EventWindow::~EventWindow() {
     chooser_.reset();
@@ -122,7 +126,7 @@ void EventWindow::build() {
     auto* confirm = new CommandButton(190, bar);
     set_picture(confirm->icon(), ":check2", 32);
     confirm->set_caption_text(text_of(t, 767));
-    hooks_.add_button(confirm);
+    if (hooks_.bars) hooks_.bars->add_command_button(confirm);
     place_command_button(confirm, 4, 4, 0);
     layout->addWidget(bar);
 
@@ -143,7 +147,8 @@ void EventWindow::build_event_window() {
         const LanguageTexts& t = state_.config.texts;
         c_->setting_text = true;
         c_->events->clear();
-        for (const ChoiceItem& item : event_kind_items(t, [this](int output) { return event_output_name(ports_.media, output); }))
+        for (const ChoiceItem& item :
+             event_kind_items(t, [this](int output) { return event_output_name(ports_.media, output); }))
             c_->events->addItem(to_qstring(item.caption), item.code);
         const int remembered = state_.config.settings->scrivievento_state;
         c_->events->setCurrentIndex(remembered < c_->events->count() ? remembered : 0);

@@ -37,6 +37,7 @@ class QWidget;
 namespace vorna {
 
 class CommandButton;
+class CommandButtonBars;
 class ElementMedia;
 class FolderDirectory;
 class Form;
@@ -60,13 +61,16 @@ struct EventWindowPorts {
 struct EventWindowHooks {
     EventWindowHooks();  // defaults: nothing; the desktop's windows from desktop_windows()
 
-    std::function<void(CommandButton* button)> add_button;
+    // The program's command bars take the window's command buttons (null: the buttons act only through
+    // the window's owner).
+    CommandButtonBars* bars = nullptr;
     std::function<std::vector<DesktopWindow>()> desktop_windows;
 };
 
 class EventWindow : public QObject {
 public:
-    EventWindow(PlaylistTables state, QWidget* main_window, EventWindowPorts ports, EventWindowHooks hooks = {});
+    EventWindow(PlaylistTables state, QWidget* main_window, EventWindowPorts ports,
+                EventWindowHooks hooks = {});
     ~EventWindow() override;
 
     // build_event_window: builds the dialog on its first call, refills and prefills it, shows it.

@@ -14,6 +14,7 @@
 #include "platform/forms/list_view.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/command_button_bars.h"
 
 namespace vorna {
 
@@ -25,7 +26,6 @@ constexpr int kLastColumnTwips = 6330;
 }  // namespace
 
 LiveListWindowHooks::LiveListWindowHooks() {
-    add_button = [](CommandButton*) {};
     create_element_list = [](int, QWidget*) -> ListView* { return nullptr; };
 }
 
@@ -81,7 +81,7 @@ void LiveListWindow::build_manual_playlists_window() {
         auto* b = new CommandButton(s.number, buttons);
         set_picture(b->icon(), s.picture, 32);
         b->set_caption_text(to_qstring(cut_and_trim(texts_.text(s.caption))));
-        hooks_.add_button(b);
+        if (hooks_.bars) hooks_.bars->add_command_button(b);
         place_command_button(b, left, 4, 0);
         buttons_[s.number] = b;
         left += 74;

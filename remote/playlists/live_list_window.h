@@ -25,11 +25,14 @@ class QWidget;
 namespace vorna {
 
 class CommandButton;
+class CommandButtonBars;
 class ListView;
 
 struct LiveListWindowHooks {
     LiveListWindowHooks();  // defaults: nothing
-    std::function<void(CommandButton* button)> add_button;
+    // The program's command bars take the window's command buttons (null: the buttons act only through
+    // the window's owner).
+    CommandButtonBars* bars = nullptr;
     std::function<ListView*(int list, QWidget* parent)> create_element_list;
 };
 

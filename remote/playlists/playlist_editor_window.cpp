@@ -33,8 +33,9 @@
 #include "platform/records/time_helpers.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
-#include "remote/settings/operator_messages.h"
 #include "remote/playlists/element_lists.h"
+#include "remote/settings/command_button_bars.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/songs/validity_rules.h"
 
 namespace vorna {
@@ -85,7 +86,6 @@ QString file_system_name(const std::string& path) {
 }  // namespace
 
 PlaylistEditorWindowHooks::PlaylistEditorWindowHooks() {
-    add_button = [](CommandButton*) {};
     create_element_list = [](int, QWidget*) -> ListView* { return nullptr; };
     open_date_picker = [](int label, std::int32_t, std::function<void(int, std::int32_t)>) {
         write_debug_log("Playlist editor: no date picker for label " + std::to_string(label));
@@ -154,7 +154,7 @@ CommandButton* PlaylistEditorWindow::add_command_button(int number, QWidget* par
     set_picture(b->icon(), picture, 32);
     b->set_caption_text(to_qstring(cut_and_trim(caption)));
     b->icon()->setToolTip(to_qstring(cut_and_trim(caption)));
-    hooks_.add_button(b);
+    if (hooks_.bars) hooks_.bars->add_command_button(b);
     place_command_button(b, left, top, kButtonWidth);
     c_->buttons[number] = b;
     return b;

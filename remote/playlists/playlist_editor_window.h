@@ -39,14 +39,16 @@ class QWidget;
 namespace vorna {
 
 class CommandButton;
+class CommandButtonBars;
 class Label;
 class ListView;
 
 struct PlaylistEditorWindowHooks {
     PlaylistEditorWindowHooks();  // defaults: logged
 
-    // The program's command bars take the editor's command buttons (59-65, 140, 141).
-    std::function<void(CommandButton* button)> add_button;
+    // The program's command bars take the editor's command buttons (59-65, 140, 141); null: the buttons
+    // act only through the editor's owner.
+    CommandButtonBars* bars = nullptr;
     // The element list view 0 or 1 made in a parent (the playlist views make and handle them).
     std::function<ListView*(int list, QWidget* parent)> create_element_list;
     // The date picker for date label n with the label's day; then gets the chosen day.
