@@ -144,7 +144,7 @@ public:
     // its value in the tag; nullptr before the start-up's timer step.
     NamedTimer* tmaggiornadialog() const { return tmaggiornadialog_.get(); }
     // The list views by number. A caller that reaches into them after the start-up needs the lists
-    // of every page: the pages' windows not built yet are built first.
+    // of every page, so every page's window is built before they are given (build_pages).
     ControlArray<ListView>& playlistview();
     // A list view a window built becomes element `list` of playlistview and gets the list views'
     // event procedures (the element lists' display, when the playlists are there).

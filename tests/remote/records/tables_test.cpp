@@ -10,6 +10,7 @@
 
 #include "remote/records/fixed_table.h"
 #include "remote/records/record_table.h"
+#include "support/resident_pages.h"
 
 namespace vorna {
 namespace {
@@ -19,17 +20,7 @@ struct Record {
     std::int32_t number;
 };
 
-// How many of the pages under [data, data + bytes) are in memory.
-std::size_t resident_pages(const void* data, std::size_t bytes) {
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(data) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes + page - 1) / page * page;
-    std::vector<unsigned char> in((end - begin) / page);
-    if (::mincore(reinterpret_cast<void*>(begin), end - begin, in.data()) != 0) return SIZE_MAX;
-    std::size_t n = 0;
-    for (unsigned char c : in) n += c & 1;
-    return n;
-}
+using test::resident_pages;
 
 bool all_zero(const void* data, std::size_t bytes) {
     const auto* p = static_cast<const unsigned char*>(data);
